@@ -1,0 +1,6 @@
+// The Mouse page: the library's mouse types, applied to the setup at once.
+#pragma once
+#include <allegro.h>
+
+extern DIALOG mouse_dialog[];
+int open_mouse_page(void);

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Runs a command under a private Xvfb server: with_xvfb.sh WxHxD command [args...]
+# The server picks a free display itself (-displayfd), so parallel tests never collide; the script
+# waits, bounded, until it answers, exports DISPLAY, and stops it afterwards, returning the command's status.
+set -u
+geometry=$1; shift
+fifo=$(mktemp -u /tmp/xvfb-fd.XXXXXX)
+mkfifo "$fifo"
+Xvfb -displayfd 3 -screen 0 "$geometry" -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+xpid=$!
+trap 'kill $xpid 2>/dev/null; wait $xpid 2>/dev/null; rm -f "$fifo"' EXIT
+display=""
+read -r -t 30 display <"$fifo" || true
+[ -n "$display" ] || { echo "with_xvfb: Xvfb did not report a display" >&2; exit 1; }
+for _ in $(seq 1 200); do
+  DISPLAY=":$display" xdpyinfo >/dev/null 2>&1 && break
+  sleep 0.05
+done
+DISPLAY=":$display" xdpyinfo >/dev/null 2>&1 || { echo "with_xvfb: Xvfb :$display does not answer" >&2; exit 1; }
+export DISPLAY=":$display"
+"$@"
