@@ -21,8 +21,8 @@ struct font_range {
   const char* sheet;
 };
 const font_range ranges[] = {
-  {32,  127, "font_ascii.bmp"},
-  {161, 255, "font_latin1.bmp"},
+    {32,  127, "font_ascii.bmp" },
+    {161, 255, "font_latin1.bmp"},
 };
 
 constexpr int WIDE_CHARACTER = 218;  // one column wider than the rest
@@ -31,8 +31,8 @@ struct stand_in {
   int character, glyph;
 };
 const stand_in stand_ins[] = {
-  {127, 0x2302},  // delete: the house sign that PC fonts show there
-  {173, 0x002D},  // soft hyphen: shown as a hyphen
+    {127, 0x2302}, // delete: the house sign that PC fonts show there
+    {173, 0x002D}, // soft hyphen: shown as a hyphen
 };
 
 int glyph_of(int c) {

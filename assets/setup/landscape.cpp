@@ -14,7 +14,9 @@ double lattice(int i, int j, int seed) {
   return (h & 0xFFFFFF) / 16777216.0;
 }
 
-double smooth(double t) { return t * t * (3 - 2 * t); }
+double smooth(double t) {
+  return t * t * (3 - 2 * t);
+}
 
 double noise(double x, double y, int seed) {
   const double fx = std::floor(x), fy = std::floor(y);
@@ -38,7 +40,9 @@ double fbm(double x, double y, int seed) {
   return sum / total;
 }
 
-double clamp01(double v) { return v < 0 ? 0 : v > 1 ? 1 : v; }
+double clamp01(double v) {
+  return v < 0 ? 0 : v > 1 ? 1 : v;
+}
 
 struct paint {
   material m;
@@ -46,13 +50,19 @@ struct paint {
 };
 
 constexpr double SUN_X = 236, SUN_Y = 90, SUN_R = 7;
-constexpr double HORIZON = 112;  // where the sky is lightest
+constexpr double HORIZON = 112;        // where the sky is lightest
 constexpr double GROUND_VANISH = 100;  // the fields' vanishing line
 constexpr double GROUND_SCALE = 12000;
 
-double far_ridge(double x) { return 92 + 22 * fbm(x * 0.011, 3.5, 11) - 8 * smooth(clamp01(x / 320)); }
-double hill_ridge(double x) { return 114 + 18 * fbm(x * 0.017, 7.25, 23) - 6 * smooth(clamp01(1 - x / 200)); }
-double field_edge(double x) { return 131 + 3 * fbm(x * 0.05, 1.5, 31); }
+double far_ridge(double x) {
+  return 92 + 22 * fbm(x * 0.011, 3.5, 11) - 8 * smooth(clamp01(x / 320));
+}
+double hill_ridge(double x) {
+  return 114 + 18 * fbm(x * 0.017, 7.25, 23) - 6 * smooth(clamp01(1 - x / 200));
+}
+double field_edge(double x) {
+  return 131 + 3 * fbm(x * 0.05, 1.5, 31);
+}
 
 paint sky(double x, double y) {
   const double dx = x - SUN_X, dy = (y - SUN_Y) * 1.15;
@@ -63,7 +73,8 @@ paint sky(double x, double y) {
   const double glow = 0.4 * clamp01(1 - d / 110);
   // Long thin clouds in the upper sky, lit from below by the low sun.
   const double streak = fbm(x * 0.010, y * 0.075, 41) - 0.56 + 0.10 * (1 - height);
-  if (streak > 0 && y < HORIZON - 30) return {GREYS, clamp01(0.25 + streak * 4 + 0.4 * height + glow)};
+  if (streak > 0 && y < HORIZON - 30)
+    return {GREYS, clamp01(0.25 + streak * 4 + 0.4 * height + glow)};
   return {SKY, clamp01(height * 0.92 + glow + 0.05 * (fbm(x * 0.03, y * 0.05, 43) - 0.5))};
 }
 
@@ -89,8 +100,7 @@ paint fields(double x, double y) {
   const double cx = std::floor(wx / 64), cz = std::floor(wz / 42);
   const double fx = wx - cx * 64, fz = wz - cz * 42;
   const double hedge = 2.2;
-  if (fx < hedge || fz < hedge)
-    return {TREES, clamp01(0.3 + 0.5 * fbm(gx * 0.2, z * 0.2, 75))};
+  if (fx < hedge || fz < hedge) return {TREES, clamp01(0.3 + 0.5 * fbm(gx * 0.2, z * 0.2, 75))};
   const double pick = lattice(static_cast<int>(cx), static_cast<int>(cz), 77);
   const double base = 0.4 + 0.3 * lattice(static_cast<int>(cx), static_cast<int>(cz), 79);
   const double haze = clamp01((z - 160) / 300);  // distant fields fade towards the middle tones
@@ -112,9 +122,18 @@ bool foreground(double x, double y, paint& p) {
     double x, y, r;
   };
   static const blob crown[] = {
-    {28, 58, 30}, {58, 72, 24}, {10, 90, 26}, {42, 40, 20}, {70, 50, 16}, {-6, 60, 24},
+      {28, 58, 30},
+      {58, 72, 24},
+      {10, 90, 26},
+      {42, 40, 20},
+      {70, 50, 16},
+      {-6, 60, 24},
   };
-  static const blob bushes[] = {{300, 166, 24}, {270, 172, 16}, {330, 150, 28}};
+  static const blob bushes[] = {
+      {300, 166, 24},
+      {270, 172, 16},
+      {330, 150, 28}
+  };
   for (const blob& b : crown) {
     const double dx = x - b.x, dy = y - b.y;
     const double edge = b.r * (0.82 + 0.3 * fbm(x * 0.15, y * 0.15, 91));
@@ -152,7 +171,12 @@ paint scene(double x, double y) {
 }
 
 // 4x4 ordered dither thresholds: smooth shading out of each material's few entries.
-const int bayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+const int bayer[4][4] = {
+    {0,  8,  2,  10},
+    {12, 4,  14, 6 },
+    {3,  11, 1,  9 },
+    {15, 7,  13, 5 }
+};
 
 }  // namespace
 

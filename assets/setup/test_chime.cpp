@@ -1,4 +1,5 @@
-// The sound test's sample: three bell strikes rising to a held chord, 8-bit unsigned mono at 8000 Hz.
+// The sound test's sample: three bell strikes rising to a held chord, 8-bit unsigned mono at 8000
+// Hz.
 #include <cmath>
 
 #include "setup_assets.h"
@@ -16,12 +17,12 @@ struct strike {
 
 // G5, C6, E6, then C6 and G5 together under E6.
 const strike strikes[] = {
-  {0,    783.99,  1.00},
-  {3000, 1046.50, 0.95},
-  {6000, 1318.51, 0.90},
-  {9600, 1046.50, 0.70},
-  {9600, 783.99,  0.60},
-  {9600, 1318.51, 0.55},
+    {0,    783.99,  1.00},
+    {3000, 1046.50, 0.95},
+    {6000, 1318.51, 0.90},
+    {9600, 1046.50, 0.70},
+    {9600, 783.99,  0.60},
+    {9600, 1318.51, 0.55},
 };
 
 // Ratios of a small bell's partials: hum below, the strike tone, and brighter inharmonic tones.
@@ -29,10 +30,10 @@ struct overtone {
   double ratio, level, seconds;
 };
 const overtone overtones[] = {
-  {0.50, 0.10, 1.60},
-  {1.00, 1.00, 1.10},
-  {2.00, 0.32, 0.60},
-  {2.76, 0.16, 0.30},
+    {0.50, 0.10, 1.60},
+    {1.00, 1.00, 1.10},
+    {2.00, 0.32, 0.60},
+    {2.76, 0.16, 0.30},
 };
 
 }  // namespace
