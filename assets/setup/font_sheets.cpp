@@ -20,20 +20,24 @@ struct font_range {
   int first, last;
   const char* sheet;
 };
+// clang-format off
 const font_range ranges[] = {
-    {32,  127, "font_ascii.bmp" },
-    {161, 255, "font_latin1.bmp"},
+  {32,  127, "font_ascii.bmp"},
+  {161, 255, "font_latin1.bmp"},
 };
+// clang-format on
 
 constexpr int WIDE_CHARACTER = 218;  // one column wider than the rest
 // Unifont has only wide control pictures for these two; they borrow narrow glyphs.
 struct stand_in {
   int character, glyph;
 };
+// clang-format off
 const stand_in stand_ins[] = {
-    {127, 0x2302}, // delete: the house sign that PC fonts show there
-    {173, 0x002D}, // soft hyphen: shown as a hyphen
+  {127, 0x2302},  // delete: the house sign that PC fonts show there
+  {173, 0x002D},  // soft hyphen: shown as a hyphen
 };
+// clang-format on
 
 int glyph_of(int c) {
   for (const stand_in& s : stand_ins)

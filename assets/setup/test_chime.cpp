@@ -16,25 +16,29 @@ struct strike {
 };
 
 // G5, C6, E6, then C6 and G5 together under E6.
+// clang-format off
 const strike strikes[] = {
-    {0,    783.99,  1.00},
-    {3000, 1046.50, 0.95},
-    {6000, 1318.51, 0.90},
-    {9600, 1046.50, 0.70},
-    {9600, 783.99,  0.60},
-    {9600, 1318.51, 0.55},
+  {0,    783.99,  1.00},
+  {3000, 1046.50, 0.95},
+  {6000, 1318.51, 0.90},
+  {9600, 1046.50, 0.70},
+  {9600, 783.99,  0.60},
+  {9600, 1318.51, 0.55},
 };
+// clang-format on
 
 // Ratios of a small bell's partials: hum below, the strike tone, and brighter inharmonic tones.
 struct overtone {
   double ratio, level, seconds;
 };
+// clang-format off
 const overtone overtones[] = {
-    {0.50, 0.10, 1.60},
-    {1.00, 1.00, 1.10},
-    {2.00, 0.32, 0.60},
-    {2.76, 0.16, 0.30},
+  {0.50, 0.10, 1.60},
+  {1.00, 1.00, 1.10},
+  {2.00, 0.32, 0.60},
+  {2.76, 0.16, 0.30},
 };
+// clang-format on
 
 }  // namespace
 

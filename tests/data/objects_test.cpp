@@ -82,8 +82,7 @@ TEST(SetupData, PaletteHoldsTheFixedRampsAndEntries) {
       {8,   23, 43, 54}, // halfway: 22.5 and 42.5 round up
       {14,  3,  28, 46},
       {15,  0,  26, 45},
-      {16,  0,  0,  0 }, // the grey ramp, 63 * k / 15 rounded half
-  // up
+      {16,  0,  0,  0 }, // the grey ramp: 63 * k / 15, halves up
       {17,  4,  4,  4 },
       {23,  29, 29, 29},
       {24,  34, 34, 34},
