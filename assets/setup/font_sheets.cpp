@@ -70,11 +70,13 @@ bool read_unifont(const std::string& path, std::vector<glyph>& glyphs) {
   return true;
 }
 
-// Thin strokes vanish on a 320x200 screen: each stroke gains the column to its right.
+// Thin strokes vanish on a 320x200 screen: each stroke gains the column to its right, except where
+// that would close the gap to the next stroke (M, W and m stay open).
 glyph embolden(const glyph& g) {
   glyph b = g;
   for (int y = 0; y < GLYPH_H; y++)
-    for (int x = 1; x < g.w; x++) b.ink[y][x] = g.ink[y][x] || g.ink[y][x - 1];
+    for (int x = 1; x < g.w; x++)
+      if (g.ink[y][x - 1] && (x + 1 == g.w || !g.ink[y][x + 1])) b.ink[y][x] = true;
   return b;
 }
 
