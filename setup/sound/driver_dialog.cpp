@@ -40,18 +40,17 @@ static const char *const *convert_layout(const char *const *layout, const char *
   return converted;
 }
 
+// clang-format off
 DIALOG driver_dialog[] = {
-  // proc,              x,   y,   w,   h,  fg,  bg,  key, flags,  d1, d2, dp,  dp2,     dp3
-    {d_button_proc,      30,  132, 125, 25, -1,  16, 0, D_EXIT, 0, 0, (void *)"OK",               nullptr,
-                   (void *)"Use this driver"                                                                                    },
-    {d_button_proc,      166, 132, 125, 25, -1,  16, 0, D_EXIT, 0, 0, (void *)"Cancel",           nullptr,
-                   back_text                                                                                                    },
-    {driver_list_object, 20,  36,  281, 84, 255, 16, 0, D_EXIT, 0, 0, (void *)driver_choice_text,
-                   nullptr,                                                                                              nullptr},
-    {help_line_proc,     0,   0,   0,   0,  0,   0,  0, 0,      0, 0, nullptr,                    nullptr, nullptr},
-    {d_yield_proc,       0,   0,   0,   0,  0,   0,  0, 0,      0, 0, nullptr,                    nullptr, nullptr},
-    {nullptr,            0,   0,   0,   0,  0,   0,  0, 0,      0, 0, nullptr,                    nullptr, nullptr},
+  // proc,             x,   y,   w,   h,  fg,  bg, key, flags,  d1, d2, dp,                         dp2,     dp3
+  {d_button_proc,      30,  132, 125, 25, -1,  16, 0,   D_EXIT, 0,  0,  (void *)"OK",               nullptr, (void *)"Use this driver"},
+  {d_button_proc,      166, 132, 125, 25, -1,  16, 0,   D_EXIT, 0,  0,  (void *)"Cancel",           nullptr, back_text},
+  {driver_list_object, 20,  36,  281, 84, 255, 16, 0,   D_EXIT, 0,  0,  (void *)driver_choice_text, nullptr, nullptr},
+  {help_line_proc,     0,   0,   0,   0,  0,   0,  0,   0,      0,  0,  nullptr,                    nullptr, nullptr},
+  {d_yield_proc,       0,   0,   0,   0,  0,   0,  0,   0,      0,  0,  nullptr,                    nullptr, nullptr},
+  {nullptr,            0,   0,   0,   0,  0,   0,  0,   0,      0,  0,  nullptr,                    nullptr, nullptr},
 };
+// clang-format on
 
 static driver_entry make_entry(int id, const char *name, const char *const *layout,
                                const char *help) {

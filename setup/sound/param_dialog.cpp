@@ -24,13 +24,10 @@ static char *frequency_texts[FREQUENCY_COUNT];
 
 static DIALOG make_record(DIALOG_PROC proc, int x, int y, int w, int h, int fg, int shortcut,
                           int flags, int d1, const void *dp, sound_param *row, const void *help) {
-  return DIALOG{proc,  x,
-                y,     w,
-                h,     fg,
-                16,    shortcut,
-                flags, d1,
-                0,     const_cast<void *>(dp),
-                row,   const_cast<void *>(help)};
+  DIALOG record = {proc, x, y, w, h, fg, 16, shortcut, flags, d1, 0, nullptr, row, nullptr};
+  record.dp = const_cast<void *>(dp);
+  record.dp3 = const_cast<void *>(help);
+  return record;
 }
 
 static int is_layout_hint(const char *text) {

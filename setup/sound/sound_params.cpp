@@ -20,21 +20,20 @@ static const char PATCHES_HELP[] =
 
 // key, kind, value, default, detected_from (bound with the driver lists), label, file types,
 // previous_file, help
+// clang-format off
 sound_param sound_params[] = {
-    {"digi_card",   PARAM_DRIVER_ID, "", "-1",    nullptr, "",         nullptr,   nullptr, ""              },
-    {"midi_card",   PARAM_DRIVER_ID, "", "-1",    nullptr, "",         nullptr,   nullptr, ""              },
-    {"quality",     PARAM_NUMBER,    "", "0",     nullptr, "Qual:",    nullptr,   nullptr, QUALITY_HELP    },
-    {"digi_volume", PARAM_NUMBER,    "", "-1",    nullptr, "Vol:",     nullptr,   nullptr,
-     "Digital sound volume (0 to 255)"                                                                     },
-    {"midi_volume", PARAM_NUMBER,    "", "-1",    nullptr, "Vol:",     nullptr,   nullptr,
-     "MIDI music volume (0 to 255)"                                                                        },
-    {"digi_voices", PARAM_NUMBER,    "", "-1",    nullptr, "Chan:",    nullptr,   nullptr, DIGI_VOICES_HELP},
-    {"midi_voices", PARAM_NUMBER,    "", "-1",    nullptr, "Chan:",    nullptr,   nullptr, MIDI_VOICES_HELP},
-    {"flip_pan",    PARAM_SWITCH,    "", "0",     nullptr, "Pan:",     nullptr,   nullptr,
-     "Reverses the left/right stereo placement"                                                            },
-    {"patches",     PARAM_FILE_PATH, "", "",      nullptr, "Patches:", "CFG;DAT", nullptr, PATCHES_HELP    },
-    {nullptr,       0,               "", nullptr, nullptr, nullptr,    nullptr,   nullptr, nullptr         },
+  {"digi_card",   PARAM_DRIVER_ID, "", "-1",    nullptr, "",         nullptr,   nullptr, ""},
+  {"midi_card",   PARAM_DRIVER_ID, "", "-1",    nullptr, "",         nullptr,   nullptr, ""},
+  {"quality",     PARAM_NUMBER,    "", "0",     nullptr, "Qual:",    nullptr,   nullptr, QUALITY_HELP},
+  {"digi_volume", PARAM_NUMBER,    "", "-1",    nullptr, "Vol:",     nullptr,   nullptr, "Digital sound volume (0 to 255)"},
+  {"midi_volume", PARAM_NUMBER,    "", "-1",    nullptr, "Vol:",     nullptr,   nullptr, "MIDI music volume (0 to 255)"},
+  {"digi_voices", PARAM_NUMBER,    "", "-1",    nullptr, "Chan:",    nullptr,   nullptr, DIGI_VOICES_HELP},
+  {"midi_voices", PARAM_NUMBER,    "", "-1",    nullptr, "Chan:",    nullptr,   nullptr, MIDI_VOICES_HELP},
+  {"flip_pan",    PARAM_SWITCH,    "", "0",     nullptr, "Pan:",     nullptr,   nullptr, "Reverses the left/right stereo placement"},
+  {"patches",     PARAM_FILE_PATH, "", "",      nullptr, "Patches:", "CFG;DAT", nullptr, PATCHES_HELP},
+  {nullptr,       0,               "", nullptr, nullptr, nullptr,    nullptr,   nullptr, nullptr},
 };
+// clang-format on
 
 const char *sound_section(void) {
   static const char *section = to_current_encoding("sound");

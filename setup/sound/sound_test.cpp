@@ -13,21 +13,19 @@ char test_line_midi[256];
 
 static int sound_test_handler(int object_index);
 
+// clang-format off
 DIALOG sound_test_dialog[] = {
-  // proc,          x,   y,   w,   h,  fg, bg, key, flags,  d1, d2, dp,               dp2,     dp3
-    {d_button_proc,  100, 50,  121, 25, -1, 16, 0, D_EXIT, 0, 0, (void *)"MIDI",   nullptr,
-     test_line_midi                                                                                  },
-    {d_button_proc,  30,  87,  81,  25, -1, 16, 0, D_EXIT, 0, 0, (void *)"Left",   nullptr,
-     test_line_digital                                                                               },
-    {d_button_proc,  120, 87,  81,  25, -1, 16, 0, D_EXIT, 0, 0, (void *)"Centre", nullptr,
-     test_line_digital                                                                               },
-    {d_button_proc,  210, 87,  81,  25, -1, 16, 0, D_EXIT, 0, 0, (void *)"Right",  nullptr,
-     test_line_digital                                                                               },
-    {d_button_proc,  100, 124, 121, 25, -1, 16, 0, D_EXIT, 0, 0, (void *)"Exit",   nullptr, back_text},
-    {help_line_proc, 0,   0,   0,   0,  0,  0,  0, 0,      0, 0, nullptr,          nullptr, nullptr  },
-    {d_yield_proc,   0,   0,   0,   0,  0,  0,  0, 0,      0, 0, nullptr,          nullptr, nullptr  },
-    {nullptr,        0,   0,   0,   0,  0,  0,  0, 0,      0, 0, nullptr,          nullptr, nullptr  },
+  // proc,         x,   y,   w,   h,  fg, bg, key, flags,  d1, d2, dp,               dp2,     dp3
+  {d_button_proc,  100, 50,  121, 25, -1, 16, 0,   D_EXIT, 0,  0,  (void *)"MIDI",   nullptr, test_line_midi},
+  {d_button_proc,  30,  87,  81,  25, -1, 16, 0,   D_EXIT, 0,  0,  (void *)"Left",   nullptr, test_line_digital},
+  {d_button_proc,  120, 87,  81,  25, -1, 16, 0,   D_EXIT, 0,  0,  (void *)"Centre", nullptr, test_line_digital},
+  {d_button_proc,  210, 87,  81,  25, -1, 16, 0,   D_EXIT, 0,  0,  (void *)"Right",  nullptr, test_line_digital},
+  {d_button_proc,  100, 124, 121, 25, -1, 16, 0,   D_EXIT, 0,  0,  (void *)"Exit",   nullptr, back_text},
+  {help_line_proc, 0,   0,   0,   0,  0,  0,  0,   0,      0,  0,  nullptr,          nullptr, nullptr},
+  {d_yield_proc,   0,   0,   0,   0,  0,  0,  0,   0,      0,  0,  nullptr,          nullptr, nullptr},
+  {nullptr,        0,   0,   0,   0,  0,  0,  0,   0,      0,  0,  nullptr,          nullptr, nullptr},
 };
+// clang-format on
 
 enum { TEST_MIDI = 0, TEST_LEFT = 1, TEST_CENTRE = 2, TEST_RIGHT = 3 };
 
