@@ -1,9 +1,10 @@
 // "Save and Exit": makes allegro.cfg current again and writes every edited setting into it.
+#include "frame/save_exit.h"
+
 #include <allegro.h>
 #include <allegro/internal/aintern.h>
 
 #include "frame/dialog_stack.h"
-#include "frame/save_exit.h"
 #include "frame/startup.h"
 #include "sound/sound_params.h"
 
