@@ -16,6 +16,8 @@ int help_line_proc(int msg, DIALOG *d, int c);
 void help_tick(void);
 void help_clear(void);
 void help_push_char(int c);
+// Palette index of a help line character whose cell starts at x, at brightness fade (0 to 256).
+int help_colour(int x, int fade);
 
 // Converts an ASCII text to the current text encoding, copying only when needed (never freed).
 const char *to_current_encoding(const char *ascii);
