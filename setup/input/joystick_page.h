@@ -14,5 +14,5 @@ void run_joystick_test(int type);
 // The joystick the test screen shows.
 extern int shown_joystick;
 // One key of the test screen (readkey's value): moves shown_joystick or ends the test (nonzero).
-int joystick_test_key(int key);
+int joystick_test_key(int pressed);
 void draw_joystick_state(BITMAP *bmp, int i);

@@ -83,14 +83,14 @@ void draw_joystick_state(BITMAP *bmp, int i) {
                     SCREEN_H - 16, 255, -1);
 }
 
-int joystick_test_key(int key) {
+int joystick_test_key(int pressed) {
   int ends = 0;
-  switch (key >> 8) {
+  switch (pressed >> 8) {
     case KEY_RIGHT:
     case KEY_UP: shown_joystick++; break;
     case KEY_LEFT:
     case KEY_DOWN: shown_joystick--; break;
-    default: ends = (key & 0xFF) != 0;  // a key without a character (a function key) is ignored
+    default: ends = (pressed & 0xFF) != 0;  // a key without a character (a function key) is ignored
   }
   shown_joystick = MAX(MIN(shown_joystick, num_joysticks - 1), 0);
   return ends;
@@ -104,8 +104,8 @@ static int calibration_button_down(int i) {
 // Walks the driver through its calibration steps for every joystick; 0 when all succeeded.
 // Each step waits for button 0 or 1 (or a key) and then for both buttons to be released.
 static int calibrate_joysticks(int *steps_shown) {
-  char second_line[32];
-  uconvert_ascii("and press a button", second_line);
+  char buffer[32];
+  const char *second_line = uconvert_ascii("and press a button", buffer);
   for (int i = 0; i < num_joysticks; i++) {
     while (joy[i].flags & JOYFLAG_CALIBRATE) {
       show_notice(calibrate_joystick_name(i), second_line);

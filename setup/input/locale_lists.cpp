@@ -33,17 +33,17 @@ static void append_entry(const locale_list &list, char *code, char *name) {
 
 // Display name of an object: its key read from the object itself as a configuration, the code
 // when the key is missing. The configuration state is pushed, so the working one is untouched.
-static char *read_display_name(const char *config_path, const char *key, const char *code) {
+static char *read_display_name(const char *config_path, const char *name_key, const char *code) {
   push_config_state();
   set_config_file(config_path);
-  char *name = ustrdup(get_config_string(nullptr, key, code));
+  char *name = ustrdup(get_config_string(nullptr, name_key, code));
   pop_config_state();
   return name;
 }
 
 void load_locale_list(int which) {
   const locale_list &list = locale_lists[which];
-  char resource[32], text[64], suffix[32], key[32];
+  char resource[32], text[64], suffix_buffer[32], key_buffer[32];
   char path[256], config_path[256];
   DATAFILE *datafile = nullptr;
   if (find_allegro_resource(path, uconvert_ascii(list.datafile, resource), nullptr, nullptr,
@@ -55,8 +55,8 @@ void load_locale_list(int which) {
   }
   // "path#NAME" names an object inside the datafile.
   ustrzcat(path, sizeof path, uconvert_ascii("#", text));
-  uconvert_ascii(list.suffix, suffix);
-  uconvert_ascii(list.name_key, key);
+  const char *suffix = uconvert_ascii(list.suffix, suffix_buffer);
+  const char *name_key = uconvert_ascii(list.name_key, key_buffer);
 
   for (DATAFILE *object = datafile; object->type != DAT_END; object++) {
     if (*list.count >= DATAFILE_ENTRIES) break;
@@ -69,7 +69,7 @@ void load_locale_list(int which) {
     usetat(code, ustrlen(code) - list.suffix_length, 0);
     ustrzcpy(config_path, sizeof config_path, path);
     ustrzcat(config_path, sizeof config_path, name);
-    char *display = read_display_name(config_path, key, code);
+    char *display = read_display_name(config_path, name_key, code);
     if (!display) {
       free(code);
       continue;
