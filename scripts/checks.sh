@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# The checks after the normal test run: the tests again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, the libFuzzer harnesses for a bounded time, clang-tidy and cppcheck.
+# Usage: checks.sh [sanitizers] [fuzz] [tidy] [cppcheck]   (all four when none is named)
+# FUZZ_SECONDS sets each harness's time (default 30). Expects the normal build in build/.
+set -uo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+conf=$root/scripts/checks
+jobs=$(nproc)
+stages=("$@")
+[ ${#stages[@]} -eq 0 ] && stages=(sanitizers fuzz tidy cppcheck)
+failed=()
+
+# End-to-end tests that drive the built programs from shell scripts; the programs' own code runs
+# in the gtest suites, which the sanitizer tree does run.
+SHELL_TESTS='^(.*determinism|.*deterministic|packaging_.*|bad_datafile|.*_e2e)$'
+
+stage_sanitizers() {
+  local tree=$root/build-asan
+  cmake -S "$root" -B "$tree" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELL_SANITIZE=ON >/dev/null &&
+    cmake --build "$tree" -j"$jobs" >"$tree.log" 2>&1 || { tail -40 "$tree.log"; return 1; }
+  (cd "$tree" &&
+    ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1 \
+    LSAN_OPTIONS=suppressions=$conf/lsan.supp:print_suppressions=0 \
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --output-on-failure -j"$jobs" --timeout 600 -E "$SHELL_TESTS")
+}
+
+# Each harness from its seed corpus (copied, so that the kept corpus stays small), stopped by
+# time or by run count, whichever comes first.
+stage_fuzz() {
+  local tree=$root/build-fuzz flags="-fsanitize=fuzzer-no-link,address,undefined"
+  CC=clang CXX=clang++ cmake -S "$root" -B "$tree" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELL_FUZZ=ON \
+    -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" >/dev/null &&
+    cmake --build "$tree" -j"$jobs" --target fuzz_error_split fuzz_settings >"$tree.log" 2>&1 ||
+    { tail -40 "$tree.log"; return 1; }
+  local status=0 harness work
+  mkdir -p "$tree/artifacts"
+  for harness in error_split settings; do
+    work=$(mktemp -d)
+    cp "$root/tests/fuzz/$harness/"* "$work/"
+    echo "fuzz_$harness: ${FUZZ_SECONDS:-30} s from $(ls "$work" | wc -l) seeds"
+    if ! ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+        "$tree/tests/fuzz/fuzz_$harness" -max_total_time="${FUZZ_SECONDS:-30}" -runs=20000000 \
+        -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+        -artifact_prefix="$tree/artifacts/$harness-" "$work" >"$tree/$harness.log" 2>&1; then
+      grep -v '^#' "$tree/$harness.log" | tail -40
+      for crash in "$tree/artifacts/$harness-"*; do
+        [ -f "$crash" ] && { echo "input $crash:"; od -A d -c "$crash" | head -20; }
+      done
+      status=1
+    else
+      grep -E '^(Done|stat::number_of_executed_units)' "$tree/$harness.log"
+    fi
+    rm -rf "$work"
+  done
+  return $status
+}
+
+# Findings listed in known_findings.txt await their owners' fix: they are shown, and fail nothing.
+report_findings() {
+  local tool=$1 findings=$2 new=0 file check
+  while IFS= read -r line; do
+    file=${line%%:*}
+    check=$(sed -E 's/.*\[([^],]+)[],].*/\1/' <<<"$line")
+    if grep -qE "^$tool +${file//./\\.} +$check( |$)" "$conf/known_findings.txt"; then
+      echo "known, awaiting its owner: $line"
+    else
+      echo "$line"
+      new=1
+    fi
+  done <"$findings"
+  return $new
+}
+
+# The programs and the resource generators; generated sources are left out.
+stage_tidy() {
+  local out
+  out=$(mktemp)
+  (cd "$root" && git ls-files 'game/*.cpp' 'setup/*.cpp' 'assets/*.cpp' 'packaging/*.cpp' |
+    xargs -P"$jobs" -n4 clang-tidy -p "$root/build" --quiet 2>/dev/null |
+    grep -E '^/.*: (warning|error): ' | sed "s|^$root/||" | sort -u >"$out")
+  report_findings clang-tidy "$out"
+}
+
+# Every source of the project's own, tests included; generated sources are left out.
+stage_cppcheck() {
+  local out
+  out=$(mktemp)
+  (cd "$root" && cppcheck --project="$root/build/compile_commands.json" -j"$jobs" -q \
+    --enable=warning,performance,portability --inline-suppr \
+    --library=googletest --library="$conf/allegro4.cfg" \
+    --suppressions-list="$conf/cppcheck.supp" --suppress="*:$root/build/*" \
+    --template='{file}:{line}: {severity}: {message} [{id}]' 2>&1 |
+    grep -E '^/' | sed "s|^$root/||" | sort -u >"$out")
+  report_findings cppcheck "$out"
+}
+
+for stage in "${stages[@]}"; do
+  echo "=== checks: $stage"
+  start=$(date +%s)
+  "stage_$stage"
+  status=$?
+  echo "=== checks: $stage $([ $status -eq 0 ] && echo passed || echo FAILED) in $(($(date +%s) - start)) s"
+  [ $status -eq 0 ] || failed+=("$stage")
+done
+[ ${#failed[@]} -eq 0 ] || { echo "checks failed: ${failed[*]}"; exit 1; }
