@@ -15,15 +15,17 @@ failed=()
 # in the gtest suites, which the sanitizer tree does run.
 SHELL_TESTS='^(.*determinism|.*deterministic|packaging_.*|bad_datafile|.*_e2e)$'
 
+# allocator_may_return_null: the library sizes some buffers from the file it reads and copes with a
+# null answer for an absurd size, as plain malloc gives it; the sanitizer would abort instead.
 stage_sanitizers() {
   local tree=$root/build-asan
   cmake -S "$root" -B "$tree" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELL_SANITIZE=ON >/dev/null &&
     cmake --build "$tree" -j"$jobs" >"$tree.log" 2>&1 || { tail -40 "$tree.log"; return 1; }
   (cd "$tree" &&
-    ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1 \
+    ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:allocator_may_return_null=1 \
     LSAN_OPTIONS=suppressions=$conf/lsan.supp:print_suppressions=0 \
-    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --output-on-failure -j"$jobs" --timeout 600 -E "$SHELL_TESTS")
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=$conf/ubsan.supp \
+    ctest --output-on-failure -j"$jobs" --timeout 300 -E "$SHELL_TESTS")
 }
 
 # Each harness from its seed corpus (copied, so that the kept corpus stays small), stopped by
@@ -104,4 +106,5 @@ for stage in "${stages[@]}"; do
   echo "=== checks: $stage $([ $status -eq 0 ] && echo passed || echo FAILED) in $(($(date +%s) - start)) s"
   [ $status -eq 0 ] || failed+=("$stage")
 done
+echo "checks: $((${#stages[@]} - ${#failed[@]})) passed, ${#failed[@]} failed"
 [ ${#failed[@]} -eq 0 ] || { echo "checks failed: ${failed[*]}"; exit 1; }

@@ -6,3 +6,5 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/build.sh"
 cd "$root/build"
 ctest --output-on-failure -j"$(nproc)" --timeout 900
+# Sanitizers, fuzzing and static analysis, after the normal suite.
+"$root/scripts/checks.sh"
