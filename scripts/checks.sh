@@ -13,7 +13,7 @@ failed=()
 
 # End-to-end tests that drive the built programs from shell scripts; the programs' own code runs
 # in the gtest suites, which the sanitizer tree does run.
-SHELL_TESTS='^(.*determinism|.*deterministic|packaging_.*|bad_datafile|.*_e2e)$'
+SHELL_TESTS='^(.*determinism|.*deterministic|packaging_.*|bad_datafile|.*end_to_end)$'
 
 # allocator_may_return_null: the library sizes some buffers from the file it reads and copes with a
 # null answer for an absurd size, as plain malloc gives it; the sanitizer would abort instead.
@@ -34,11 +34,11 @@ stage_fuzz() {
   local tree=$root/build-fuzz flags="-fsanitize=fuzzer-no-link,address,undefined"
   CC=clang CXX=clang++ cmake -S "$root" -B "$tree" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELL_FUZZ=ON \
     -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" >/dev/null &&
-    cmake --build "$tree" -j"$jobs" --target fuzz_error_split fuzz_settings >"$tree.log" 2>&1 ||
+    cmake --build "$tree" -j"$jobs" --target fuzz_error_split fuzz_settings fuzz_locale_lists >"$tree.log" 2>&1 ||
     { tail -40 "$tree.log"; return 1; }
   local status=0 harness work
   mkdir -p "$tree/artifacts"
-  for harness in error_split settings; do
+  for harness in error_split settings locale_lists; do
     work=$(mktemp -d)
     cp "$root/tests/fuzz/$harness/"* "$work/"
     echo "fuzz_$harness: ${FUZZ_SECONDS:-30} s from $(ls "$work" | wc -l) seeds"

@@ -1,0 +1,117 @@
+// Fuzzes the locale lists: a keyboard.dat or language.dat of any objects, any names and any
+// embedded settings texts, read by the Locale page's list loader.
+#include <allegro.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "input/locale_page.h"
+#include "utf8.h"
+
+namespace {
+
+struct object {
+  std::string name;
+  std::string text;
+};
+
+// The input is a sequence of fields separated by zero bytes: the first byte picks the list, then
+// alternately an object's name (made well-formed) and its text, taken as it is.
+std::vector<object> objects_of(const uint8_t *data, size_t size) {
+  std::vector<object> objects;
+  std::vector<std::string> fields(1);
+  for (size_t i = 1; i < size; ++i) {
+    if (data[i] == 0)
+      fields.emplace_back();
+    else
+      fields.back() += static_cast<char>(data[i]);
+  }
+  for (size_t i = 0; i + 1 < fields.size() && objects.size() < 300; i += 2)
+    objects.push_back({as_utf8(fields[i]), fields[i + 1]});
+  return objects;
+}
+
+// A datafile written through the library's packfile functions, in the layout load_datafile
+// reads: the magic, the count, then per object its name property, its type and its data chunk.
+bool write_datafile(const char *path, const std::vector<object> &objects) {
+  PACKFILE *f = pack_fopen(path, F_WRITE_NOPACK);
+  if (!f) return false;
+  pack_mputl(DAT_MAGIC, f);
+  pack_mputl(static_cast<int32_t>(objects.size()), f);
+  for (const object &o : objects) {
+    pack_mputl(DAT_PROPERTY, f);
+    pack_mputl(DAT_NAME, f);
+    pack_mputl(static_cast<int32_t>(o.name.size()), f);
+    pack_fwrite(o.name.data(), static_cast<long>(o.name.size()), f);
+    pack_mputl(DAT_DATA, f);
+    PACKFILE *chunk = pack_fopen_chunk(f, FALSE);
+    pack_fwrite(o.text.data(), static_cast<long>(o.text.size()), chunk);
+    f = pack_fclose_chunk(chunk);
+  }
+  return pack_fclose(f) == 0;
+}
+
+// The codes the list must hold: names whose first occurrence of the suffix ends them, cut.
+std::vector<std::string> expected_codes(const std::vector<object> &objects, const char *suffix) {
+  std::vector<std::string> codes;
+  const size_t n = std::strlen(suffix);
+  for (const object &o : objects) {
+    const size_t at = o.name.find(suffix);
+    if (at != std::string::npos && at + n == o.name.size()) codes.push_back(o.name.substr(0, at));
+  }
+  return codes;
+}
+
+void require(bool condition, const char *what) {
+  if (condition) return;
+  std::fprintf(stderr, "locale list: %s\n", what);
+  std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+  char folder[] = "/tmp/locale-fuzz-XXXXXX";
+  if (!mkdtemp(folder) || chdir(folder) != 0) std::abort();
+  setenv("HOME", folder, 1);  // the library's resource search looks in the home folder
+  if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0) std::abort();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  if (size == 0) return 0;
+  const int which = data[0] & 1 ? LANGUAGE_LIST : KEYBOARD_LIST;
+  const locale_list &list = locale_lists[which];
+  const std::vector<object> objects = objects_of(data, size);
+  // An empty or unreadable datafile gets the page's error alert, which needs a screen.
+  if (objects.empty()) return 0;
+  for (const object &o : objects)
+    if (o.name.empty()) return 0;
+  if (!write_datafile(list.datafile, objects)) std::abort();
+
+  load_locale_list(which);
+  const std::vector<std::string> codes = expected_codes(objects, list.suffix);
+  const int count = *list.count;
+  require(count >= 0 && count <= LOCALE_LIST_SIZE, "count out of range");
+  // One place stays free for a current setting that the datafile lacks.
+  require(static_cast<size_t>(count) == std::min<size_t>(codes.size(), LOCALE_LIST_SIZE - 1),
+          "count is not the number of matching objects");
+  for (int i = 0; i < count; ++i) {
+    require(list.codes[i] && list.names[i], "an entry without code or name");
+    require(codes[i] == list.codes[i], "a code is not the object's name without the suffix");
+    require(std::strlen(list.names[i]) < 4096, "a runaway name");
+  }
+  const char *name = which == KEYBOARD_LIST ? keyboard_getter(0, nullptr) : language_getter(0, nullptr);
+  require(count == 0 || name == list.names[0], "the getter does not give the stored name");
+  free_locale_lists();
+  require(*list.count == 0, "the lists are not empty after freeing");
+  std::remove(list.datafile);
+  return 0;
+}
