@@ -17,12 +17,14 @@ SHELL_TESTS='^(.*determinism|.*deterministic|packaging_.*|bad_datafile|.*end_to_
 
 # allocator_may_return_null: the library sizes some buffers from the file it reads and copes with a
 # null answer for an absurd size, as plain malloc gives it; the sanitizer would abort instead.
+# fast_unwind_on_malloc=0: a block of a library module unloaded at exit is known by the library
+# frame below it, which only the slow unwinder reaches (see lsan.supp).
 stage_sanitizers() {
   local tree=$root/build-asan
   cmake -S "$root" -B "$tree" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELL_SANITIZE=ON >/dev/null &&
     cmake --build "$tree" -j"$jobs" >"$tree.log" 2>&1 || { tail -40 "$tree.log"; return 1; }
   (cd "$tree" &&
-    ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:allocator_may_return_null=1 \
+    ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:allocator_may_return_null=1:fast_unwind_on_malloc=0 \
     LSAN_OPTIONS=suppressions=$conf/lsan.supp:print_suppressions=0 \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=$conf/ubsan.supp \
     ctest --output-on-failure -j"$jobs" --timeout 300 -E "$SHELL_TESTS")

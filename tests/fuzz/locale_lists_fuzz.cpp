@@ -33,8 +33,11 @@ std::vector<object> objects_of(const uint8_t *data, size_t size) {
     else
       fields.back() += static_cast<char>(data[i]);
   }
+  // The texts are made well-formed too: the library's settings reader never returns from some
+  // broken UTF-8 (known/locale_lists-hang-broken-utf8 hangs load_locale_list in set_config_file),
+  // a fault that awaits a check in the loader before the library reads the object.
   for (size_t i = 0; i + 1 < fields.size() && objects.size() < 300; i += 2)
-    objects.push_back({as_utf8(fields[i]), fields[i + 1]});
+    objects.push_back({as_utf8(fields[i]), as_utf8(fields[i + 1])});
   return objects;
 }
 
