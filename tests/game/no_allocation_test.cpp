@@ -1,8 +1,7 @@
 // Play allocates nothing: thousands of steps through launches, catches, losses and crossings, with
 // every heap call of the process counted and the heap in use measured around them.
-#include <malloc.h>
-
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <cstddef>
 
@@ -43,7 +42,9 @@ extern "C" void *memalign(size_t alignment, size_t size) {
 namespace {
 
 int seen[EVENT_CROSSED + 1];
-void count_event(int event, int) { ++seen[event]; }
+void count_event(int event, int) {
+  ++seen[event];
+}
 
 TEST(NoAllocation, ThousandsOfPlaySteps) {
   start_library_headless();
@@ -71,7 +72,8 @@ TEST(NoAllocation, ThousandsOfPlaySteps) {
   EXPECT_EQ(heap_calls, 0);
   EXPECT_EQ(in_use_after, in_use_before);
   // The run went through every kind of event, so every path of the step was measured.
-  for (int event = EVENT_LAUNCH; event <= EVENT_CROSSED; ++event) EXPECT_GT(seen[event], 0) << event;
+  for (int event = EVENT_LAUNCH; event <= EVENT_CROSSED; ++event)
+    EXPECT_GT(seen[event], 0) << event;
   free_test_datafile(game_data);
   game_data = nullptr;
 }
