@@ -111,10 +111,21 @@ play)
   export_background 10
   title=$work/background10.png
   field=$work/background3.png
+  export_background 12
   start_game
   xdotool mousemove 400 300
 
-  # The intro takes 12 s and the animation; the title's picture above its prompts then shows.
+  # The intro: each logo centred on (400, 300) (a half pixel to the even neighbour), then the title's
+  # picture above its prompts.
+  for logo in logo2 trellogo; do
+    file=$work/game/vellres/$logo.bmp
+    [ -f "$file" ] || continue
+    read -r w h < <(identify -format '%w %h\n' "$file")
+    x=$(awk -v w="$w" 'BEGIN { v = 400 - w / 2; r = int(v); if (v - r == 0.5 && r % 2 == 0) v = r; else v = int(v + 0.5); print v }')
+    y=$(awk -v h="$h" 'BEGIN { v = 300 - h / 2; r = int(v); if (v - r == 0.5 && r % 2 == 0) v = r; else v = int(v + 0.5); print v }')
+    convert -size 800x600 xc:black "$file" -geometry "+$x+$y" -composite png:"$work/$logo.png"
+    wait_for_region 15 "$work/$logo.png" "${w}x${h}+$x+$y" same
+  done
   wait_for_region 60 "$title" 800x480+0+0 same
   [ -e "$work/game/log.txt" ] && fail "log.txt of the earlier run is still there"
 
@@ -122,7 +133,14 @@ play)
   wait_for_region 10 "$title" 800x480+0+0 differs
   # Play: the band between the counters and the highest arc shows the field's own picture.
   wait_for_region 10 "$field" 800x45+0+50 same
-  for x in 100 400 700; do xdotool mousemove "$x" 300; sleep 0.2; done
+  # The catcher follows the mouse from lane to lane.
+  convert "$work/background12.png" -fuzz 3% -transparent '#ff00ff' png:"$work/catcher.png"
+  for lane in "100 170" "400 360" "700 540" "314 170" "315 360"; do
+    read -r mouse left <<<"$lane"
+    xdotool mousemove "$mouse" 300
+    convert "$field" "$work/catcher.png" -geometry "+$left+565" -composite png:"$work/with_catcher.png"
+    wait_for_region 10 "$work/with_catcher.png" "99x34+$left+565" same
+  done
 
   # Game over writes "GameOver" where play shows only the field.
   hold_key Escape
