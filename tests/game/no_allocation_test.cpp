@@ -79,8 +79,9 @@ TEST(NoAllocation, ThousandsOfPlaySteps) {
 }
 
 TEST(NoAllocation, TheCounterSeesAllocations) {
+  heap_calls = 0;
   counting = true;
-  void *p = malloc(64);
+  void *volatile p = malloc(64);
   counting = false;
   free(p);
   EXPECT_EQ(heap_calls, 1);
