@@ -30,7 +30,7 @@ static void paint_sky(canvas &c) {
     }
   }
   // The moon, with a halo and a few soft craters.
-  const float mx = 196, my = 112, mr = 28;
+  const float mx = 96, my = 100, mr = 28;
   glow(c, mx, my, 110, rgb(200, 180, 255), 0.22f);
   glow(c, mx, my, 50, rgb(255, 240, 210), 0.35f);
   fill_ellipse(c, mx, my, mr, mr, [=](float x, float y) {
@@ -248,15 +248,23 @@ canvas paint_play_background() { return paint_scene(); }
 
 canvas paint_title_background(const char *font_path) {
   canvas c = paint_scene();
-  // Balls in mid-air over the field, with faint trails of their arcs.
-  static const float balls[2][3] = {{150, 330, 0.8f}, {402, 262, -0.35f}};
-  for (const auto &b : balls) {
-    for (int i = 1; i <= 10; i++) {
-      float tx = b[0] - i * 14, ty = b[1] + i * i * 1.3f + i * 3;
-      glow(c, tx, ty, 8 - i * 0.5f, rgb(255, 240, 210), 0.25f);
+  // Two balls in flight on the game's own arcs (2.6 pixels a step across, 7.1 up, gravity 0.1),
+  // with dotted traces of where they came from: one just launched, one bounced in lane 2.
+  static const float arcs[2][3] = {{30, 510, 34}, {404, 510, 42}};
+  for (const auto &a : arcs) {
+    auto at = [&](float t, float *x, float *y) {
+      *x = a[0] + 2.6f * t;
+      *y = a[1] - 7.1f * t + 0.05f * t * t;
+    };
+    float x, y;
+    for (int i = 0; i < 10; i++) {
+      at(a[2] - 3.5f * i - 11, &x, &y);
+      float r = 3.4f - i * 0.22f;
+      fill_ellipse(c, x, y, r, r, solid{rgb(255, 244, 220, 0.85f - i * 0.07f)});
     }
-    canvas ball = paint_bouncer(0);
-    draw_canvas(c, ball, static_cast<int>(b[0] - 49.5f), static_cast<int>(b[1] - 54));
+    at(a[2], &x, &y);
+    canvas ball = paint_bouncer(0, a[2] * 2 * 2 * PI / 256);
+    draw_canvas(c, ball, static_cast<int>(std::lround(x - 49.5f)), static_cast<int>(std::lround(y - 54)));
   }
   draw_canvas(c, paint_launcher_front(), LAUNCHER_X, LAUNCHER_Y);
   draw_canvas(c, paint_catcher(), FIXED_CATCHER_X, CATCHER_Y);

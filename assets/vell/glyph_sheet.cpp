@@ -12,7 +12,7 @@ const int glyph_widths[GLYPH_COUNT] = {
     15, 14, 14, 12, 13, 13, 14, 16, 15, 16, 14, 15, 14, 13, 10,                      // 112-126
 };
 
-enum { GLYPH_PIXEL_SIZE = 22, GLYPH_BASELINE = 22, KEY_OPEN = '@', KEY_CLOSE = '\'' };
+enum { GLYPH_PIXEL_SIZE = 25, GLYPH_BASELINE = 23, KEY_OPEN = '@', KEY_CLOSE = '\'' };
 
 static const text_style glyph_style = {
     rgb(255, 250, 226), rgb(255, 178, 52), rgb(46, 14, 34), 1.2f, rgb(20, 6, 16, 0.85f), 1, 1,

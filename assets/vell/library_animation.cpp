@@ -146,8 +146,15 @@ int write_library_animation(const char *path, const char *font_path) {
       s.fill_top.a = s.fill_bottom.a = a;
       paint_ink(c, caption, static_cast<int>(160 - caption.advance / 2), 176, 10, s);
     }
+    // Ordered dithering hides the steps of the palette's 6-bit components in the soft light.
+    static const float bayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
     for (int y = 0; y < ANIM_H; y++)
-      for (int x = 0; x < ANIM_W; x++) pixels[y * ANIM_W + x] = static_cast<unsigned char>(q.index(c.at(x, y)));
+      for (int x = 0; x < ANIM_W; x++) {
+        float d = (bayer[y % 4][x % 4] / 16 - 0.47f) / 63;
+        rgba p = c.at(x, y);
+        p = {p.r + d, p.g + d, p.b + d, 1};
+        pixels[y * ANIM_W + x] = static_cast<unsigned char>(q.index(p));
+      }
     fli_add_frame(fli, pixels.data());
   }
   return fli_finish(fli);

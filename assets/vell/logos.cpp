@@ -44,14 +44,14 @@ void paint_marquee(canvas &c, float x0, float y0, float x1, float y1, const char
 }
 
 BITMAP *paint_game_logo(const char *font_path) {
-  canvas c(520, 360, rgb(0, 0, 0));
+  canvas c(520, 430, rgb(0, 0, 0));
   paint_marquee(c, 30, 20, 490, 200, "VELL", 124, font_path);
   // A ball leaps from a trampoline under the sign.
-  glow(c, 260, 330, 120, rgb(255, 200, 120), 0.25f);
-  for (int i = 1; i <= 8; i++)
-    glow(c, 260 - i * 3.0f, 262 + i * 9.0f, 7 - i * 0.5f, rgb(255, 240, 210), 0.35f);
-  draw_canvas(c, paint_bouncer(1), 211, 186);
-  draw_canvas(c, paint_catcher(), 211, 312);
+  glow(c, 260, 400, 130, rgb(255, 200, 120), 0.25f);
+  for (int i = 0; i < 3; i++)
+    fill_ellipse(c, 260, 366 + i * 7.0f, 3.0f - i * 0.6f, 3.0f - i * 0.6f, solid{rgb(255, 244, 220, 0.7f - i * 0.2f)});
+  draw_canvas(c, paint_bouncer(1, 0.4f), 211, 254);
+  draw_canvas(c, paint_catcher(), 211, 390);
   text_style caption = {rgb(255, 240, 210), rgb(240, 190, 120), OUTLINE, 0, {0, 0, 0, 0}, 0, 0};
   ink_mask m = render_text_mask(font_path, "a circus of bounces", 18, 1.0f);
   if (!m.w) return nullptr;

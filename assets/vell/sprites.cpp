@@ -21,7 +21,7 @@ static rgba sphere_light(rgba base, float u, float v) {
   return with_alpha(c, 1);
 }
 
-canvas paint_bouncer(int frame) {
+canvas paint_bouncer(int frame, float spin) {
   // Frame 0 round, 1 stretched by the fall, 2 squashed as it meets the catcher.
   static const float shapes[3][4] = {
       {49.5f, 54, 44, 44},
@@ -44,7 +44,7 @@ canvas paint_bouncer(int frame) {
         float r = std::sqrt(u * u + v * v);
         float edge = (1 - r) * std::fmin(rx, ry);
         if (edge < 2.2f) return OUTLINE;
-        float a = std::atan2(v, u) + 3.14159265f;
+        float a = std::fmod(std::atan2(v, u) + 3.14159265f * 5 - spin, 2 * 3.14159265f);
         int k = static_cast<int>(a / (2 * 3.14159265f) * 8) % 8;
         rgba base = wedges[k % 4];
         // Thin seams between the panels and a gold cap at the pole.

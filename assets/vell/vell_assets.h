@@ -23,7 +23,9 @@ enum {
 extern const int lane_catcher_x[3];
 
 // sprites.cpp: the objects drawn over the backgrounds, as painted canvases.
-canvas paint_bouncer(int frame);  // 99x108; 0 high in the arc, 1 approaching, 2 near the ground
+// 99x108; frame 0 high in the arc, 1 approaching, 2 near the ground. spin turns the panels only
+// (in radians), for still pictures of a ball in flight; the game turns the whole sprite.
+canvas paint_bouncer(int frame, float spin = 0);
 canvas paint_catcher();           // 99x34 trampoline
 canvas paint_launcher_back();     // 108x18, drawn behind the flying objects
 canvas paint_launcher_front();    // 100x102, drawn in front of them
