@@ -5,7 +5,7 @@ static const rgba OUTLINE = rgb(38, 14, 36);
 static const float PI = 3.14159265f;
 
 static void paint_sky(canvas &c) {
-  static const rgba stops[] = {rgb(10, 8, 34),   rgb(22, 16, 58),  rgb(44, 26, 86),
+  static const rgba stops[] = {rgb(10, 8, 34),   rgb(22, 16, 58),   rgb(44, 26, 86),
                                rgb(88, 38, 112), rgb(178, 72, 110), rgb(246, 150, 96)};
   for (int y = 0; y < HORIZON_Y; y++)
     for (int x = 0; x < c.w; x++) {
@@ -42,7 +42,10 @@ static void paint_sky(canvas &c) {
 
 // Two search lights sweep up from behind the big top.
 static void paint_beams(canvas &c) {
-  static const float beams[2][3] = {{300, 438, -0.42f}, {330, 438, 0.30f}};
+  static const float beams[2][3] = {
+      {300, 438, -0.42f},
+      {330, 438, 0.30f }
+  };
   for (const auto &b : beams) {
     float ox = b[0], oy = b[1], dir = b[2];
     for (int y = 0; y < HORIZON_Y; y++)
@@ -67,7 +70,7 @@ static void paint_hills(canvas &c) {
     rgba colour;
   } layers[] = {
       {HORIZON_Y - 6.0f, 34, 170, 11, rgb(98, 46, 96)},
-      {HORIZON_Y + 1.0f, 22, 90, 12, rgb(58, 28, 70)},
+      {HORIZON_Y + 1.0f, 22, 90,  12, rgb(58, 28, 70)},
   };
   for (const auto &l : layers)
     for (int x = 0; x < c.w; x++) {
@@ -125,7 +128,12 @@ static void paint_tent(canvas &c) {
         return shade(col, 0.95f - 0.35f * std::fabs(t) - 0.15f * clamp01((y - peak) / 80));
       });
   fill_line(c, cx, peak - 26, cx, peak + 2, 2.5f, solid{OUTLINE});
-  fill_polygon(c, {{cx, peak - 26}, {cx + 22, peak - 20}, {cx, peak - 14}},
+  fill_polygon(c,
+               {
+                   {cx,      peak - 26},
+                   {cx + 22, peak - 20},
+                   {cx,      peak - 14}
+  },
                solid{rgb(255, 200, 50)});
   // Flags along the eaves.
   for (int i = -3; i <= 3; i++) {
@@ -168,7 +176,10 @@ static void paint_field(canvas &c) {
     fill_ellipse(c, lx, 456, 4.5f, 5.5f, solid{rgb(255, 244, 200)});
   }
   // Bunting from the left edge to the tent's pole and on to the wheel.
-  static const float strings[2][4] = {{0, 262, 305, 292}, {305, 292, 540, 238}};
+  static const float strings[2][4] = {
+      {0,   262, 305, 292},
+      {305, 292, 540, 238}
+  };
   static const rgba flags[4] = {rgb(226, 40, 58), rgb(255, 196, 40), rgb(36, 120, 200),
                                 rgb(250, 240, 220)};
   int n = 0;
@@ -183,7 +194,13 @@ static void paint_field(canvas &c) {
       fill_line(c, x0, y0, x1, y1, 1.2f, solid{rgb(30, 16, 40)});
       float mxp = (x0 + x1) / 2, myp = (y0 + y1) / 2;
       rgba fc = shade(flags[n++ % 4], 0.8f);
-      fill_polygon(c, {{x0 + 2, y0}, {x1 - 2, y1}, {mxp, myp + 14}}, solid{fc});
+      fill_polygon(c,
+                   {
+                       {x0 + 2, y0      },
+                       {x1 - 2, y1      },
+                       {mxp,    myp + 14}
+      },
+                   solid{fc});
     }
   }
 }
@@ -203,21 +220,24 @@ static void paint_stage(canvas &c) {
       c.at(x, y) = with_alpha(wood, 1);
     }
   // The stage's lit front lip.
-  fill_rect(c, 0, STAGE_Y - 3, 800, STAGE_Y + 1, vgradient{rgb(255, 214, 120), rgb(120, 60, 30), STAGE_Y - 3, STAGE_Y + 1});
+  fill_rect(c, 0, STAGE_Y - 3, 800, STAGE_Y + 1,
+            vgradient{rgb(255, 214, 120), rgb(120, 60, 30), STAGE_Y - 3, STAGE_Y + 1});
   // A spotlight pool and a round mat under every lane's catcher place.
   for (int lane = 0; lane < 3; lane++) {
     float cx = lane_catcher_x[lane] + 49.5f;
     glow(c, cx, 590, 110, rgb(255, 236, 190), 0.28f);
     fill_ellipse(c, cx, 591, 64, 9, solid{rgb(30, 12, 26, 0.85f)});
     static const rgba mats[3] = {rgb(200, 40, 60), rgb(40, 100, 190), rgb(40, 150, 110)};
-    fill_ellipse(c, cx, 590, 61, 7.5f, vgradient{shade(mats[lane], 1.2f), shade(mats[lane], 0.7f), 583, 598});
+    fill_ellipse(c, cx, 590, 61, 7.5f,
+                 vgradient{shade(mats[lane], 1.2f), shade(mats[lane], 0.7f), 583, 598});
     fill_ellipse(c, cx, 589, 50, 4, solid{rgb(255, 255, 255, 0.12f)});
   }
   // Brass stanchions with a red rope between the lanes.
   static const float posts[] = {314.5f, 504.5f};
   for (float px : posts) {
     fill_line(c, px, 562, px, 598, 5, solid{OUTLINE});
-    fill_line(c, px - 0.7f, 563, px - 0.7f, 597, 2.4f, vgradient{rgb(255, 230, 140), rgb(150, 90, 30), 563, 597});
+    fill_line(c, px - 0.7f, 563, px - 0.7f, 597, 2.4f,
+              vgradient{rgb(255, 230, 140), rgb(150, 90, 30), 563, 597});
     fill_ellipse(c, px, 561, 4.5f, 4.5f, solid{OUTLINE});
     fill_ellipse(c, px, 561, 3.2f, 3.2f, solid{rgb(255, 226, 130)});
     fill_ellipse(c, px, 598, 8, 2.5f, solid{OUTLINE});
@@ -244,13 +264,18 @@ static canvas paint_scene() {
   return c;
 }
 
-canvas paint_play_background() { return paint_scene(); }
+canvas paint_play_background() {
+  return paint_scene();
+}
 
 canvas paint_title_background(const char *font_path) {
   canvas c = paint_scene();
   // Two balls in flight on the game's own arcs (2.6 pixels a step across, 7.1 up, gravity 0.1),
   // with dotted traces of where they came from: one just launched, one bounced in lane 2.
-  static const float arcs[2][3] = {{30, 510, 34}, {404, 510, 42}};
+  static const float arcs[2][3] = {
+      {30,  510, 34},
+      {404, 510, 42}
+  };
   for (const auto &a : arcs) {
     auto at = [&](float t, float *x, float *y) {
       *x = a[0] + 2.6f * t;
@@ -264,13 +289,15 @@ canvas paint_title_background(const char *font_path) {
     }
     at(a[2], &x, &y);
     canvas ball = paint_bouncer(0, a[2] * 2 * 2 * PI / 256);
-    draw_canvas(c, ball, static_cast<int>(std::lround(x - 49.5f)), static_cast<int>(std::lround(y - 54)));
+    draw_canvas(c, ball, static_cast<int>(std::lround(x - 49.5f)),
+                static_cast<int>(std::lround(y - 54)));
   }
   draw_canvas(c, paint_launcher_front(), LAUNCHER_X, LAUNCHER_Y);
   draw_canvas(c, paint_catcher(), FIXED_CATCHER_X, CATCHER_Y);
   paint_marquee(c, 190, 36, 610, 206, "VELL", 120, font_path);
   // A dark plaque behind the two prompts (tops at y 500 and 540, 30 high).
   fill_round_rect(c, 178, 488, 622, 582, 14, solid{rgb(255, 200, 90, 0.9f)});
-  fill_round_rect(c, 181, 491, 619, 579, 11.5f, vgradient{rgb(40, 16, 50, 0.92f), rgb(20, 8, 28, 0.92f), 491, 579});
+  fill_round_rect(c, 181, 491, 619, 579, 11.5f,
+                  vgradient{rgb(40, 16, 50, 0.92f), rgb(20, 8, 28, 0.92f), 491, 579});
   return c;
 }

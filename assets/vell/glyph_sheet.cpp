@@ -61,8 +61,9 @@ static void paint_key_side(canvas &cell, int width, bool opening) {
   };
   rgba outline = rgb(40, 22, 48);
   ring(0, outline);
-  ring(1, rgb(120, 110, 150));                                  // the cap's front edge (bottom)
-  fill_round_rect(cell, x0 + 1, top + 1, x1 - 1, bottom - 4, r - 1, vgradient{rgb(255, 255, 255), rgb(200, 196, 222), top, bottom - 4});
+  ring(1, rgb(120, 110, 150));  // the cap's front edge (bottom)
+  fill_round_rect(cell, x0 + 1, top + 1, x1 - 1, bottom - 4, r - 1,
+                  vgradient{rgb(255, 255, 255), rgb(200, 196, 222), top, bottom - 4});
   fill_round_rect(cell, x0 + 3.5f, top + 3.5f, x1 - 3.5f, bottom - 6.5f, r - 3, solid{outline});
   // Clear the face: the key name shows through, framed by the rim.
   for (int y = 0; y < cell.h; y++)
@@ -94,8 +95,8 @@ BITMAP *render_glyph_sheet(const char *font_path) {
     // Only the glyph's own columns are kept: neighbouring cells overlap when text is drawn.
     for (int y = 0; y < GLYPH_CELL_H; y++)
       for (int x = 0; x < width && x < GLYPH_CELL_W; x++)
-        sheet.at(GLYPH_CELL_W * (k % GLYPH_COLUMNS) + x, GLYPH_CELL_H * (k / GLYPH_COLUMNS) + 1 + y) =
-            cell.at(x, y);
+        sheet.at(GLYPH_CELL_W * (k % GLYPH_COLUMNS) + x,
+                 GLYPH_CELL_H * (k / GLYPH_COLUMNS) + 1 + y) = cell.at(x, y);
   }
   return to_bitmap(sheet, true);
 }
@@ -104,8 +105,8 @@ void draw_sheet_text(BITMAP *dest, BITMAP *sheet, int x, int y, const char *text
   for (const char *p = text; *p; p++) {
     int k = static_cast<unsigned char>(*p) - GLYPH_FIRST;
     if (k < 0 || k >= GLYPH_COUNT) continue;
-    masked_blit(sheet, dest, GLYPH_CELL_W * (k % GLYPH_COLUMNS), GLYPH_CELL_H * (k / GLYPH_COLUMNS) + 1,
-                x, y, GLYPH_CELL_W, GLYPH_CELL_H);
+    masked_blit(sheet, dest, GLYPH_CELL_W * (k % GLYPH_COLUMNS),
+                GLYPH_CELL_H * (k / GLYPH_COLUMNS) + 1, x, y, GLYPH_CELL_W, GLYPH_CELL_H);
     x += glyph_widths[k] + 1;
   }
 }

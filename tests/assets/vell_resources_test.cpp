@@ -46,20 +46,20 @@ TEST_F(Datafile, HoldsTheFourteenObjectsInOrderWithTheirKindsAndSizes) {
   static const struct {
     int type, min_w, min_h, exact;
   } layout[14] = {
-      {DAT_BITMAP, 99,  108, 1},  // 0 bouncer, high in the arc
-      {DAT_BITMAP, 99,  108, 1},  // 1 bouncer, approaching
-      {DAT_BITMAP, 99,  108, 1},  // 2 bouncer, near the ground
-      {DAT_BITMAP, 800, 600, 1},  // 3 play and game-over background
-      {DAT_SAMPLE, 0,   0,   0},  // 4 bounce
-      {DAT_BITMAP, 108, 18,  1},  // 5 launcher, behind the objects
-      {DAT_BITMAP, 100, 102, 1},  // 6 launcher, in front of them
-      {DAT_SAMPLE, 0,   0,   0},  // 7 launch
-      {DAT_SAMPLE, 0,   0,   0},  // 8 loss
-      {DAT_BITMAP, 440, 151, 0},  // 9 glyph sheet
-      {DAT_BITMAP, 800, 600, 1},  // 10 title background
-      {DAT_MIDI,   0,   0,   0},  // 11 music
-      {DAT_BITMAP, 99,  34,  1},  // 12 catcher
-      {DAT_BITMAP, 299, 308, 0},  // 13 the picture at (460, 130)
+      {DAT_BITMAP, 99,  108, 1}, // 0 bouncer, high in the arc
+      {DAT_BITMAP, 99,  108, 1}, // 1 bouncer, approaching
+      {DAT_BITMAP, 99,  108, 1}, // 2 bouncer, near the ground
+      {DAT_BITMAP, 800, 600, 1}, // 3 play and game-over background
+      {DAT_SAMPLE, 0,   0,   0}, // 4 bounce
+      {DAT_BITMAP, 108, 18,  1}, // 5 launcher, behind the objects
+      {DAT_BITMAP, 100, 102, 1}, // 6 launcher, in front of them
+      {DAT_SAMPLE, 0,   0,   0}, // 7 launch
+      {DAT_SAMPLE, 0,   0,   0}, // 8 loss
+      {DAT_BITMAP, 440, 151, 0}, // 9 glyph sheet
+      {DAT_BITMAP, 800, 600, 1}, // 10 title background
+      {DAT_MIDI,   0,   0,   0}, // 11 music
+      {DAT_BITMAP, 99,  34,  1}, // 12 catcher
+      {DAT_BITMAP, 299, 308, 0}, // 13 the picture at (460, 130)
   };
   for (int i = 0; i < 14; i++) {
     SCOPED_TRACE("object " + std::to_string(i));
@@ -146,7 +146,8 @@ TEST_F(Datafile, EveryGlyphInksOnlyItsOwnWidthOfItsCell) {
   std::vector<int> owner(sheet->w * sheet->h, -1);
   for (int k = 0; k < 95; k++)
     for (int y = 0; y < 30; y++)
-      for (int x = 0; x < widths[k]; x++) owner[(30 * (k / 20) + 1 + y) * sheet->w + 22 * (k % 20) + x] = k;
+      for (int x = 0; x < widths[k]; x++)
+        owner[(30 * (k / 20) + 1 + y) * sheet->w + 22 * (k % 20) + x] = k;
   std::vector<int> ink(95, 0);
   for (int y = 0; y < sheet->h; y++)
     for (int x = 0; x < sheet->w; x++) {
