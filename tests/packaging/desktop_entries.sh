@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# The installed desktop entries validate cleanly and name launchers and icons that exist; the icons
+# are real pictures of their stated sizes, and drawing them twice gives the same bytes.
+# Usage: desktop_entries.sh BUILD_DIR DRAW_ICONS
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/lib.sh"
+build=$1
+draw_icons=$2
+
+install_prefix "$build"
+icons="$prefix/share/icons/hicolor"
+
+for entry in vell vell-setup; do
+  file="$prefix/share/applications/$entry.desktop"
+  report=$(desktop-file-validate "$file" 2>&1)
+  validated=$?
+  expect "$entry.desktop validates" "$validated" 0
+  expect "$entry.desktop draws no remark" "$report" ""
+  key() { sed -n "s/^$1=//p" "$file"; }
+  expect "$entry.desktop starts its launcher" "$(key Exec)" "$entry"
+  expect "$entry.desktop tries its launcher" "$(key TryExec)" "$entry"
+  check "$entry.desktop launcher is installed" test -x "$prefix/bin/$(key Exec)"
+  check "$entry.desktop has keywords" test -n "$(key Keywords)"
+  check "$entry.desktop has categories" test -n "$(key Categories)"
+  for size in 32 48 64 128 256; do
+    png="$icons/${size}x$size/apps/$(key Icon).png"
+    # width, height, alpha in a corner and in the middle
+    expect "$entry icon at $size" "$(identify -format '%w %h %[fx:p{0,0}.a] %[fx:p{w/2,h/2}.a]' "$png")" \
+      "$size $size 0 1"
+  done
+done
+
+"$draw_icons" "$tmp/first" && "$draw_icons" "$tmp/second"
+check "icons drawn twice are the same" diff -r "$tmp/first" "$tmp/second"
+check "installed icons are the drawn ones" diff -r "$tmp/first/hicolor" "$icons"
+
+finish
