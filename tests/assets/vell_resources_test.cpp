@@ -7,16 +7,10 @@
 #include <string>
 #include <vector>
 
-static const std::string res = VELLRES_DIR "/";
+#include "bitmap_font.h"
+#include "startup.h"
 
-// Glyph widths of the characters 32 to 126, twenty a line.
-static const int widths[95] = {
-    22, 11, 13, 18, 13, 14, 19, 14, 13, 13, 8,  11, 11, 14, 8,  14, 18, 15, 16, 15,  // 32-51
-    14, 15, 17, 14, 16, 16, 8,  8,  10, 13, 10, 16, 15, 22, 20, 18, 20, 17, 20, 19,  // 52-71
-    18, 14, 14, 17, 15, 22, 19, 16, 19, 17, 22, 14, 18, 15, 19, 22, 20, 19, 22, 12,  // 72-91
-    14, 10, 10, 22, 9,  13, 15, 12, 15, 15, 17, 16, 16, 7,  10, 14, 11, 17, 15, 13,  // 92-111
-    15, 14, 14, 12, 13, 13, 14, 16, 15, 16, 14, 15, 14, 13, 10,                      // 112-126
-};
+static const std::string res = VELLRES_DIR "/";
 
 static int mask_pixels(BITMAP *b) {
   int n = 0, mask = bitmap_mask_color(b);
@@ -135,10 +129,14 @@ TEST_F(Datafile, TheBouncerFramesDifferAndTheWheelLeavesTheLastFourColumnsClear)
       ASSERT_EQ(getpixel(wheel, x, y), bitmap_mask_color(wheel)) << x << "," << y;
 }
 
+// Checked against the game's own font set-up: its width table and the sheet it takes.
 TEST_F(Datafile, EveryGlyphInksOnlyItsOwnWidthOfItsCell) {
   ASSERT_NE(data, nullptr);
-  // The widths the game's texts are measured with, restated from its table.
-  EXPECT_EQ(widths[' ' - 32], 22);
+  game_data = data;
+  init_game_font();
+  game_data = nullptr;
+  const int *widths = game_font.widths;
+  EXPECT_EQ(game_font.bitmap, bitmap(9));
   EXPECT_EQ(widths['A' - 32], 22);
   EXPECT_EQ(widths['i' - 32], 7);
   BITMAP *sheet = bitmap(9);
