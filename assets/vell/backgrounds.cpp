@@ -143,6 +143,52 @@ static void paint_tent(canvas &c) {
   }
 }
 
+// A carousel on the far left of the fair: striped canopy, a ring of bulbs, horses on poles.
+static void paint_carousel(canvas &c) {
+  const float cx = 92, base = HORIZON_Y + 2, deck = base - 8, band = 392, peak = 352, half = 64;
+  glow(c, cx, 414, 90, rgb(255, 190, 110), 0.3f);
+  // Deck and the dark inside under the canopy.
+  fill_rect(c, cx - half + 6, band + 8, cx + half - 6, deck, solid{rgb(60, 24, 50)});
+  glow(c, cx, deck - 14, 46, rgb(255, 210, 140), 0.45f);
+  fill_round_rect(c, cx - half, deck, cx + half, base, 3,
+                  vgradient{rgb(230, 180, 90), rgb(120, 70, 40), deck, base});
+  // Poles with horses at two heights, as if rising and falling.
+  for (int i = 0; i < 5; i++) {
+    float px = cx - 44 + i * 22.0f, hy = i % 2 ? 414 : 420;
+    fill_line(c, px, band + 8, px, deck, 1.6f, solid{rgb(255, 226, 150)});
+    fill_ellipse(c, px, hy, 7, 3.8f, solid{rgb(250, 240, 225)});
+    float dir = i % 2 ? 1.0f : -1.0f;  // horses face the way they go round
+    fill_line(c, px + dir * 5, hy - 1, px + dir * 8, hy - 7, 3, solid{rgb(250, 240, 225)});
+    fill_ellipse(c, px + dir * 10, hy - 7.5f, 3.6f, 2.2f, solid{rgb(250, 240, 225)});
+    fill_line(c, px - dir * 7, hy - 1, px - dir * 10, hy + 4, 1.4f, solid{rgb(214, 44, 62)});
+    fill_line(c, px - 5, hy + 3, px - 6, hy + 8, 1.4f, solid{rgb(240, 228, 210)});
+    fill_line(c, px + 5, hy + 3, px + 6, hy + 8, 1.4f, solid{rgb(240, 228, 210)});
+  }
+  // The canopy: a low cone of stripes over a band of bulbs.
+  fill_shape(
+      c, cx - half - 4, peak, cx + half + 4, band + 1,
+      [=](float x, float y) {
+        float t = std::fabs(x - cx) / (half + 4);
+        return t <= 1 && y >= peak + (band - peak) * t && y <= band;
+      },
+      [=](float x, float y) {
+        float t = (x - cx) / (half + 4);
+        float spread = 0.15f + 0.85f * clamp01((y - peak) / (band - peak));
+        int k = static_cast<int>(std::floor(t * 5 / spread + 10));
+        rgba col = k % 2 ? rgb(250, 238, 214) : rgb(40, 120, 180);
+        return shade(col, 0.95f - 0.35f * std::fabs(t));
+      });
+  fill_rect(c, cx - half - 4, band, cx + half + 4, band + 8,
+            vgradient{rgb(214, 44, 62), rgb(130, 20, 40), band, band + 8});
+  for (int i = 0; i < 9; i++) {
+    float bx = cx - half + 4 + i * 15.0f;
+    glow(c, bx, band + 4, 5, rgb(255, 220, 130), 0.9f);
+    fill_ellipse(c, bx, band + 4, 1.5f, 1.5f, solid{rgb(255, 250, 220)});
+  }
+  fill_line(c, cx, peak - 12, cx, peak + 2, 2, solid{OUTLINE});
+  fill_ellipse(c, cx, peak - 13, 3.5f, 3.5f, solid{rgb(255, 200, 60)});
+}
+
 // Ground between the horizon and the stage, with lamps and strings of bunting.
 static void paint_field(canvas &c) {
   for (int y = HORIZON_Y; y < STAGE_Y; y++)
@@ -255,6 +301,7 @@ static canvas paint_scene() {
   paint_beams(c);
   paint_hills(c);
   paint_tent(c);
+  paint_carousel(c);
   paint_field(c);
   paint_stage(c);
   draw_canvas(c, paint_landmark(), LANDMARK_X, LANDMARK_Y);
