@@ -3,8 +3,17 @@
 
 #include "vell_assets.h"
 
+// The sheet's cells and the font's glyph widths, the same table the game spaces its texts by.
+enum {
+  GLYPH_CELL_W = 22,
+  GLYPH_CELL_H = 30,
+  GLYPH_COLUMNS = 20,
+  GLYPH_FIRST = 32,
+  GLYPH_COUNT = 95
+};
+
 // Glyph widths of the characters 32 to 126, twenty a line; the pen advances by width + 1.
-const int glyph_widths[GLYPH_COUNT] = {
+static const int glyph_widths[GLYPH_COUNT] = {
     22, 11, 13, 18, 13, 14, 19, 14, 13, 13, 8,  11, 11, 14, 8,  14, 18, 15, 16, 15,  // 32-51
     14, 15, 17, 14, 16, 16, 8,  8,  10, 13, 10, 16, 15, 22, 20, 18, 20, 17, 20, 19,  // 52-71
     18, 14, 14, 17, 15, 22, 19, 16, 19, 17, 22, 14, 18, 15, 19, 22, 20, 19, 22, 12,  // 72-91
@@ -99,23 +108,4 @@ BITMAP *render_glyph_sheet(const char *font_path) {
                  GLYPH_CELL_H * (k / GLYPH_COLUMNS) + 1 + y) = cell.at(x, y);
   }
   return to_bitmap(sheet, true);
-}
-
-void draw_sheet_text(BITMAP *dest, BITMAP *sheet, int x, int y, const char *text) {
-  for (const char *p = text; *p; p++) {
-    int k = static_cast<unsigned char>(*p) - GLYPH_FIRST;
-    if (k < 0 || k >= GLYPH_COUNT) continue;
-    masked_blit(sheet, dest, GLYPH_CELL_W * (k % GLYPH_COLUMNS),
-                GLYPH_CELL_H * (k / GLYPH_COLUMNS) + 1, x, y, GLYPH_CELL_W, GLYPH_CELL_H);
-    x += glyph_widths[k] + 1;
-  }
-}
-
-int sheet_text_width(const char *text) {
-  int width = 0;
-  for (const char *p = text; *p; p++) {
-    int k = static_cast<unsigned char>(*(p == text ? p : p - 1)) - GLYPH_FIRST;
-    if (k >= 0 && k < GLYPH_COUNT) width += glyph_widths[k] + 1;
-  }
-  return width;
 }

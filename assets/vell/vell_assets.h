@@ -36,18 +36,7 @@ canvas paint_play_background();
 canvas paint_title_background(const char *font_path);
 
 // glyph_sheet.cpp: the game font's sheet rendered from a TrueType font; null on failure.
-enum {
-  GLYPH_CELL_W = 22,
-  GLYPH_CELL_H = 30,
-  GLYPH_COLUMNS = 20,
-  GLYPH_FIRST = 32,
-  GLYPH_COUNT = 95
-};
-extern const int glyph_widths[GLYPH_COUNT];
 BITMAP *render_glyph_sheet(const char *font_path);
-// Draws a text with the sheet the way the game does: pen advance = width + 1, masked.
-void draw_sheet_text(BITMAP *dest, BITMAP *sheet, int x, int y, const char *text);
-int sheet_text_width(const char *text);
 
 // sounds.cpp: mono 16-bit WAV files; non-zero on failure.
 int write_bounce_sound(const char *path);
