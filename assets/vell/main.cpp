@@ -75,6 +75,21 @@ static const struct {
     {"ferris_wheel.bmp",   "BMP",  landmark          }, // 13
 };
 
+static int copy_file(const std::string &from, const std::string &to) {
+  std::FILE *in = std::fopen(from.c_str(), "rb");
+  if (!in) return -1;
+  std::FILE *out = std::fopen(to.c_str(), "wb");
+  if (!out) return std::fclose(in), -1;
+  char buf[65536];
+  size_t n;
+  int failed = 0;
+  while ((n = std::fread(buf, 1, sizeof buf, in)) > 0)
+    if (std::fwrite(buf, 1, n, out) != n) failed = -1;
+  failed |= std::ferror(in) ? -1 : 0;
+  std::fclose(in);
+  return std::fclose(out) || failed ? -1 : 0;
+}
+
 static int fail(const std::string &what) {
   std::fprintf(stderr, "vell_assets: cannot make %s\n", what.c_str());
   return 1;
@@ -90,7 +105,8 @@ int main(int argc, char **argv) {
   if (install_allegro(SYSTEM_NONE, &errno, atexit)) return fail("the library's start-up");
   set_color_conversion(COLORCONV_NONE);
 
-  std::string datafile = out + "vell.dat";
+  // Everything is made in the parts folder first; the resource folder only receives whole files.
+  std::string datafile = parts + "vell.dat";
   std::remove(datafile.c_str());
   for (const auto &o : objects) {
     std::string part = parts + o.file;
@@ -100,11 +116,14 @@ int main(int argc, char **argv) {
                       "' '" + part + "' >/dev/null";
     if (std::system(cmd.c_str())) return fail(datafile + " (" + cmd + ")");
   }
-
-  if (save_and_free((out + "logo2.bmp").c_str(), paint_game_logo(font_path)))
+  if (save_and_free((parts + "logo2.bmp").c_str(), paint_game_logo(font_path)))
     return fail("logo2.bmp");
-  if (save_and_free((out + "trellogo.bmp").c_str(), paint_compiler_logo(font_path)))
+  if (save_and_free((parts + "trellogo.bmp").c_str(), paint_compiler_logo(font_path)))
     return fail("trellogo.bmp");
-  if (write_library_animation((out + "allegro.fli").c_str(), font_path)) return fail("allegro.fli");
+  if (write_library_animation((parts + "allegro.fli").c_str(), font_path))
+    return fail("allegro.fli");
+
+  for (const char *name : {"vell.dat", "logo2.bmp", "trellogo.bmp", "allegro.fli"})
+    if (copy_file(parts + name, out + name)) return fail(out + name);
   return 0;
 }
