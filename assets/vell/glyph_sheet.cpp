@@ -27,35 +27,45 @@ static const text_style glyph_style = {
     rgb(255, 250, 226), rgb(255, 178, 52), rgb(46, 14, 34), 1.2f, rgb(20, 6, 16, 0.85f), 1, 1,
 };
 
-// Columns of the first and last pixel that the mask colour will not swallow; -1 when blank.
-static void ink_columns(const ink_mask &m, int *first, int *last) {
+// Columns (rows with by_rows) of the first and last pixel that the mask colour will not swallow;
+// -1 when blank.
+static void ink_extent(const ink_mask &m, bool by_rows, int *first, int *last) {
   *first = *last = -1;
-  for (int x = 0; x < m.w; x++)
-    for (int y = 0; y < m.h; y++)
-      if (m.at(x, y) >= 0.5f) {
-        if (*first < 0) *first = x;
-        *last = x;
+  int lines = by_rows ? m.h : m.w, along = by_rows ? m.w : m.h;
+  for (int i = 0; i < lines; i++)
+    for (int j = 0; j < along; j++)
+      if ((by_rows ? m.at(j, i) : m.at(i, j)) >= 0.5f) {
+        if (*first < 0) *first = i;
+        *last = i;
         break;
       }
 }
 
 // A TrueType glyph, squeezed where its ink is wider than its width and centred in that width.
-static void paint_font_glyph(canvas &cell, const char *font_path, int code, int width) {
+// Fails when it cannot be made to fit its cell.
+static int paint_font_glyph(canvas &cell, const char *font_path, int code, int width) {
   char text[2] = {static_cast<char>(code), 0};
   float scale = 1.0f;
   for (int attempt = 0; attempt < 40; attempt++, scale -= 0.02f) {
     ink_mask m = render_text_mask(font_path, text, GLYPH_PIXEL_SIZE, scale);
     ink_mask styled = styled_coverage(m, glyph_style);
-    int first, last;
-    ink_columns(styled, &first, &last);
-    if (first < 0) return;  // the blank
+    int first, last, top, bottom;
+    ink_extent(styled, false, &first, &last);
+    if (first < 0) return 0;  // the blank
     int ink_w = last - first + 1;
     if (ink_w > width) continue;
+    ink_extent(styled, true, &top, &bottom);
+    // A glyph that hangs below the cell (the underscore) is raised into it.
+    int baseline = GLYPH_BASELINE;
+    int overflow = baseline + styled.top + bottom - (GLYPH_CELL_H - 1);
+    if (overflow > 0) baseline -= overflow;
+    if (baseline + styled.top + top < 0) break;
     int pen = (width - ink_w) / 2 - (styled.left + first);
-    paint_ink(cell, m, pen, GLYPH_BASELINE, GLYPH_PIXEL_SIZE * 0.73f, glyph_style);
-    return;
+    paint_ink(cell, m, pen, baseline, GLYPH_PIXEL_SIZE * 0.73f, glyph_style);
+    return 0;
   }
-  std::fprintf(stderr, "glyph %d does not fit its width %d\n", code, width);
+  std::fprintf(stderr, "glyph %d does not fit its %dx%d cell\n", code, width, GLYPH_CELL_H);
+  return -1;
 }
 
 // One side of a key cap, so that "@" and "'" frame the key name between them like [P].
@@ -85,9 +95,6 @@ static void paint_key_side(canvas &cell, int width, bool opening) {
         if (dx * dx + dy * dy <= 4) cell.at(x, y) = {0, 0, 0, 0};
       }
     }
-  // Nothing may reach past the glyph's width.
-  for (int y = 0; y < cell.h; y++)
-    for (int x = width; x < cell.w; x++) cell.at(x, y) = {0, 0, 0, 0};
 }
 
 BITMAP *render_glyph_sheet(const char *font_path) {
@@ -99,8 +106,8 @@ BITMAP *render_glyph_sheet(const char *font_path) {
     canvas cell(GLYPH_CELL_W, GLYPH_CELL_H);
     if (code == KEY_OPEN || code == KEY_CLOSE)
       paint_key_side(cell, width, code == KEY_OPEN);
-    else
-      paint_font_glyph(cell, font_path, code, width);
+    else if (paint_font_glyph(cell, font_path, code, width))
+      return nullptr;
     // Only the glyph's own columns are kept: neighbouring cells overlap when text is drawn.
     for (int y = 0; y < GLYPH_CELL_H; y++)
       for (int x = 0; x < width && x < GLYPH_CELL_W; x++)

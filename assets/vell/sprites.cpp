@@ -137,7 +137,7 @@ canvas paint_launcher_front() {
     if (in_ellipse(x, y, MOUTH_X, MOUTH_Y, HOLE_RX, HOLE_RY) || y < MOUTH_Y) return false;
     if (in_ellipse(x, y, MOUTH_X, MOUTH_Y, RIM_RX, RIM_RY)) return true;  // the near rim
     if (std::fabs(x - MOUTH_X) <= BODY_RX && y < 90) return true;         // the drum
-    return y >= 86 && std::fabs(x - MOUTH_X) <= 49.5f - (y - 86) * 0.0f;  // the pedestal
+    return y >= 86 && std::fabs(x - MOUTH_X) <= 49.5f;  // the pedestal
   };
   fill_shape(c, 0, 0, 100, 102, body_inside, [](float x, float y) {
     float ax = std::fabs(x - MOUTH_X);
