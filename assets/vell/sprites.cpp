@@ -14,8 +14,8 @@ static rgba sphere_light(rgba base, float u, float v) {
   rgba c = shade(base, 0.38f + 0.78f * diffuse);
   float hx = lx, hy = ly, hz = lz + 1;
   float hl = std::sqrt(hx * hx + hy * hy + hz * hz);
-  float spec = std::pow(std::fmax(0.0f, (u * hx + v * hy + z * hz) / hl), 40.0f);
-  c = mix(c, rgb(255, 255, 255), spec * 0.85f);
+  float gloss = std::pow(std::fmax(0.0f, (u * hx + v * hy + z * hz) / hl), 40.0f);
+  c = mix(c, rgb(255, 255, 255), gloss * 0.85f);
   // A warm bounce light from the stage below.
   c = mix(c, rgb(255, 170, 90), std::fmax(0.0f, v) * std::fmax(0.0f, 1 - z) * 0.25f);
   return with_alpha(c, 1);
