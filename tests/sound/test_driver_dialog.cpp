@@ -68,6 +68,31 @@ TEST(DriverLists, EntriesFollowThePlatformsDrivers) {
             (std::vector<std::string>{"- Autodetect", "  ALSA RawMIDI", "- DIGMID", "- No Sound"}));
 }
 
+// A platform list of 70 drivers: the lists keep the first 62 between their two fixed entries.
+static DIGI_DRIVER numbered_driver;
+static _DRIVER_INFO numbered_list[71];
+static _DRIVER_INFO *numbered_drivers(void) {
+  return numbered_list;
+}
+
+TEST(DriverLists, ALongLibraryListIsCutToTheListsRoom) {
+  numbered_driver.ascii_name = "Numbered";
+  for (int i = 0; i < 70; i++)
+    numbered_list[i] = {AL_ID('N', 'U', 'M', ' ' + i), &numbered_driver, TRUE};
+  numbered_list[70] = {0, nullptr, FALSE};
+  _DRIVER_INFO *(*platform_list)(void) = system_driver->digi_drivers;
+  system_driver->digi_drivers = numbered_drivers;
+  build_driver_choices();
+  system_driver->digi_drivers = platform_list;
+  EXPECT_EQ(digital_choices[0].id, DIGI_AUTODETECT);
+  EXPECT_EQ(digital_choices[1].id, numbered_list[0].id);
+  EXPECT_EQ(digital_choices[62].id, numbered_list[61].id);
+  EXPECT_EQ(digital_choices[63].id, 0);
+  EXPECT_STREQ(digital_choices[63].name, "No Sound");
+  start_sound_config("");
+  EXPECT_EQ(digital_choices[1].id, DIGI_ALSA);
+}
+
 TEST(NoSoundDevice, UndetectedDriversAreListedWithoutMark) {
   start_sound_config("");
   EXPECT_EQ(open_and_list(0), (std::vector<std::string>{"- Autodetect", "  ALSA", "- No Sound"}));
