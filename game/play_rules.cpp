@@ -140,9 +140,9 @@ void update_bouncer(bouncer *record, int lane_of_catcher) {
 
   if (record->x > 810.0 + record->half_w) {
     ++crossed_count;
+    raise_event(EVENT_CROSSED, record, -1, 0);
     rewind_motion(record);
     record->active = 0;
-    raise_event(EVENT_CROSSED, record, -1, 0);
   }
 
   if (record->y > 510.0f && record->y < 520.0f) {

@@ -23,7 +23,6 @@ const char *banner_text(void) {
 
 void draw_backdrop(BITMAP *target) {
   BITMAP *background = static_cast<BITMAP *>(setup_data[SETUP_BACKGROUND].dat);
-  stretch_blit(background, target, 0, 0, background->w, background->h, 0, 0, target->w,
-               target->h);
+  stretch_blit(background, target, 0, 0, background->w, background->h, 0, 0, target->w, target->h);
   textout_centre_ex(target, font, banner_text(), SCREEN_W / 2, 0, -1, 0);
 }

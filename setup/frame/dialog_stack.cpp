@@ -1,9 +1,10 @@
 // The stack of active dialogs: one player step or one transition frame per call.
+#include "frame/dialog_stack.h"
+
 #include <allegro.h>
 #include <allegro/internal/aintern.h>
 
 #include "data/setup_data.h"
-#include "frame/dialog_stack.h"
 #include "frame/look.h"
 #include "frame/startup.h"
 
@@ -163,7 +164,8 @@ static void draw_transition_frame(ACTIVE_DIALOG *top) {
   help_line_proc(MSG_IDLE, nullptr, 0);
   screen = real_screen;
 
-  int e = transition_ease(retrace_count - top->start_time, transition_speed(top->state, dialog_depth));
+  int e =
+      transition_ease(retrace_count - top->start_time, transition_speed(top->state, dialog_depth));
   int x, y, w, h;
   int level = transition_picture(top->state, e, SCREEN_W, SCREEN_H, &x, &y, &w, &h);
   if (w > 0 && h > 0) stretch_sprite(frame_buffer, top->snapshot, x, y, w, h);

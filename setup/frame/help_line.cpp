@@ -14,10 +14,14 @@ int help_fade = 256;
 char help_chars[256];
 volatile int help_ticks = 0;
 
-static int row_length(void) { return SCREEN_W / 8 + 2; }
+static int row_length(void) {
+  return SCREEN_W / 8 + 2;
+}
 
 // Runs in the library's timer thread; the main thread consumes the ticks.
-void help_tick(void) { __atomic_add_fetch(&help_ticks, 1, __ATOMIC_SEQ_CST); }
+void help_tick(void) {
+  __atomic_add_fetch(&help_ticks, 1, __ATOMIC_SEQ_CST);
+}
 END_OF_FUNCTION(help_tick)
 
 void help_clear(void) {

@@ -3,7 +3,8 @@
 #pragma once
 #include <allegro.h>
 
-// Help line: pointer to the text requested and its scrolling state (pointers are compared, never copied).
+// Help line: pointer to the text requested and its scrolling state (pointers are compared, never
+// copied).
 extern const char *help_text;
 extern const char *help_shown;
 extern int help_index;

@@ -1,9 +1,10 @@
 // The main menu: nine buttons in two columns and the handler that dispatches them.
+#include "frame/main_menu.h"
+
 #include <allegro.h>
 
 #include "frame/dialog_stack.h"
 #include "frame/look.h"
-#include "frame/main_menu.h"
 #include "frame/save_exit.h"
 #include "input/joystick_page.h"
 #include "input/locale_page.h"
@@ -12,7 +13,7 @@
 #include "sound/sound_test.h"
 
 #define BUTTON(x, y, label, help) \
-  {d_button_proc, x, y, 125, 23, -1, 16, 0, D_EXIT, 0, 0, (void *)label, nullptr, (void *)help}
+  { d_button_proc, x, y, 125, 23, -1, 16, 0, D_EXIT, 0, 0, (void *)label, nullptr, (void *)help }
 
 DIALOG main_dialog[] = {
   // clang-format off
@@ -33,14 +34,23 @@ DIALOG main_dialog[] = {
 
 int main_handler(int object_index) {
   switch (object_index) {
-    case 0: return autodetect_command();
-    case 1: return test_command();
-    case 2: return open_driver_page(0);
-    case 3: return open_driver_page(1);
-    case 4: return open_locale_page();
-    case 5: return open_joystick_page();
-    case 6: return open_mouse_page();
-    case 7: return save_and_exit();
-    default: return HANDLER_CLOSE;  // "Just Exit", Esc
+    case 0:
+      return autodetect_command();
+    case 1:
+      return test_command();
+    case 2:
+      return open_driver_page(0);
+    case 3:
+      return open_driver_page(1);
+    case 4:
+      return open_locale_page();
+    case 5:
+      return open_joystick_page();
+    case 6:
+      return open_mouse_page();
+    case 7:
+      return save_and_exit();
+    default:
+      return HANDLER_CLOSE;  // "Just Exit", Esc
   }
 }

@@ -1,4 +1,6 @@
 // Start-up, main loop and teardown of the setup utility, and the settings buffers it owns.
+#include "frame/startup.h"
+
 #include <allegro.h>
 #include <errno.h>
 #include <stdlib.h>
@@ -7,7 +9,6 @@
 #include "frame/dialog_stack.h"
 #include "frame/look.h"
 #include "frame/main_menu.h"
-#include "frame/startup.h"
 #include "input/joystick_page.h"
 #include "input/locale_page.h"
 #include "input/mouse_page.h"
