@@ -7,6 +7,7 @@
 
 #include "data/setup_data.h"
 #include "frame/dialog_stack.h"
+#include "sound/driver_dialog.h"
 #include "sound/sound_params.h"
 #include "sound/sound_test.h"
 #include "sound_fixture.h"
@@ -35,6 +36,12 @@ TEST(Autodetect, RowsTakeTheChosenDriversAndTheDefaults) {
   EXPECT_EQ(row_value("patches"), "");
   EXPECT_FALSE(_sound_installed);
   EXPECT_EQ(running_dialog(), main_dialog);
+  // The driver dialog then opens on the detected driver.
+  open_driver_page(0);
+  ASSERT_TRUE(wait_running(driver_dialog));
+  EXPECT_EQ(driver_dialog[2].d1, 1);
+  press_key(KEY_ESC, 27);
+  ASSERT_TRUE(wait_running(main_dialog));
 }
 
 // Without a device the library settles on its silent drivers rather than failing.
