@@ -84,6 +84,7 @@ cp -r "$dist"/. "$work"/
 rm -f "$work/allegro.cfg"
 echo "pcm.!default { type file slave.pcm \"null\" file \"$work/out.raw\" format \"raw\" }" >"$work/.asoundrc"
 cp /etc/timidity/freepats.cfg "$work/default.cfg"
+ln -s /usr/share/midi/freepats/Tone_000 /usr/share/midi/freepats/Drum_000 "$work/"
 
 # Digital Driver -> Autodetect -> volume 200 -> OK -> Save and Exit.
 start_setup

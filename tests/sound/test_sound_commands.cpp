@@ -120,12 +120,9 @@ TEST(SoundTest, ButtonsPlaceTheSoundInTheirChannels) {
   EXPECT_GT(right.right, 0);
   EXPECT_LT(right.left, right.right / 100);
 
-  // The tune plays through the wavetable driver. (With the freepats set the library's wavetable
-  // driver starts no voices on this platform, so its output is not measured here.)
-  press_on(TEST_MIDI);
-  EXPECT_TRUE(pump_until([] { return midi_pos > 1; }));
-  EXPECT_EQ(running_dialog(), sound_test_dialog);
-  stop_midi();
+  channel_energy midi = play_and_measure(TEST_MIDI);
+  EXPECT_GT(midi.left, 0);
+  EXPECT_GT(midi.right, 0);
 
   press_on(TEST_EXIT);
   ASSERT_TRUE(wait_running(main_dialog));
