@@ -29,14 +29,28 @@ wait_settled() {
   return 1
 }
 
-# A click that the library sees: the pointer goes there, then the button is held for 200 ms;
-# then the wait for the picture it brings (a fourth argument "same": it may bring none).
+# True when the picture differs from $2 within $1 tenths of a second.
+changed_within() {
+  for _ in $(seq 1 "$1"); do
+    [ "$(screen_hash)" != "$2" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# A click that the library sees: the pointer goes there, then the button is held for 200 ms; then
+# the wait for the picture it brings. The library polls the button, so on a busy machine a click can
+# pass unseen: one that changed nothing at all is made again. With a fourth argument "same" the
+# click may bring no change, and is made once.
 click() {
   xdotool mousemove "$1" "$2"
-  local here
+  local here attempt
   here=$(wait_settled "none") || fail "screen does not settle before clicking at $1,$2"
-  xdotool mousedown 1; sleep 0.2; xdotool mouseup 1
-  [ "${4:-}" = same ] && here=none
+  for attempt in 1 2 3; do
+    xdotool mousedown 1; sleep 0.2; xdotool mouseup 1
+    [ "${4:-}" = same ] && { wait_settled "none" >/dev/null; return 0; }
+    changed_within 30 "$here" && break
+  done
   wait_settled "$here" >/dev/null || fail "nothing changed after clicking at $1,$2 ($3)"
 }
 
@@ -54,9 +68,10 @@ type_text() {
   done
 }
 
-# Replaces the text of the edit field at x, y: a click gives it the focus, End and BackSpace clear it.
+# Replaces the text of the edit field at x, y: the pointer over it gives it the focus (the click
+# only moves its cursor), End and BackSpace clear it.
 edit_field() {
-  xdotool mousemove "$1" "$2"; xdotool mousedown 1; sleep 0.2; xdotool mouseup 1
+  click "$1" "$2" "an edit field" same
   press End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace
   type_text "$3"
 }
