@@ -18,7 +18,9 @@ std::string start_setup_for_input_tests(void) {
 }
 
 void remove_folder(const std::string &folder) {
-  if (folder.rfind("/tmp/", 0) == 0 && system(("rm -rf '" + folder + "'").c_str()) != 0) return;
+  if (folder.rfind("/tmp/", 0) != 0) return;
+  int status = system(("rm -rf '" + folder + "'").c_str());
+  (void)status;  // a folder left in /tmp harms nothing
 }
 
 bool make_datafile(const std::string &path, const std::vector<datafile_object> &objects) {
