@@ -43,9 +43,33 @@ std::vector<std::string> take_alerts(void) {
   return taken;
 }
 
-// The real alert, recorded, and answered by Enter pressed on the X server while it is open: the
-// alert takes no key typed before it opened, so Enter is held for 100 ms every 300 ms until it
-// closes (at most 100 times).
+struct key_repeater::state {
+  std::atomic<bool> alive{true};
+  std::thread presser;
+};
+
+key_repeater::key_repeater(const char *key_name) : running(new state) {
+  std::string command =
+      std::string("xdotool keydown ") + key_name + " sleep 0.1 keyup " + key_name;
+  running->presser = std::thread([this, command] {
+    for (int i = 0; i < 100 && running->alive; i++) {
+      if (system(command.c_str()) != 0) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+  });
+}
+
+key_repeater::~key_repeater() {
+  running->alive = false;
+  running->presser.join();  // the last press is released before the keys are dropped
+  for (int i = 0; i < 200 && keypressed(); i++) {
+    clear_keybuf();
+    rest(5);
+  }
+  delete running;
+}
+
+// The real alert, recorded, and answered by Enter on the X server while it is open.
 extern "C" int __real_alert(const char *s1, const char *s2, const char *s3, const char *b1,
                             const char *b2, int c1, int c2);
 extern "C" int __wrap_alert(const char *s1, const char *s2, const char *s3, const char *b1,
@@ -54,20 +78,8 @@ extern "C" int __wrap_alert(const char *s1, const char *s2, const char *s3, cons
   for (const char *s : {s1, s2, s3})
     if (s) lines += (lines.empty() ? "" : "|") + std::string(s);
   alerts.push_back(lines);
-
-  std::atomic<bool> open(true);
-  std::thread answer([&open] {
-    for (int i = 0; i < 100 && open; i++) {
-      if (system("xdotool keydown Return sleep 0.1 keyup Return") != 0) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-  });
-  int result = __real_alert(s1, s2, s3, b1, b2, c1, c2);
-  open = false;
-  answer.join();
-  for (int i = 0; i < 200 && key[KEY_ENTER]; i++) rest(5);
-  clear_keybuf();
-  return result;
+  key_repeater enter("Return");
+  return __real_alert(s1, s2, s3, b1, b2, c1, c2);
 }
 
 DIALOG *top_dialog(void) { return dialog_depth > 0 ? dialog_stack[dialog_depth - 1].dialog : nullptr; }

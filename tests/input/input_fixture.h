@@ -22,6 +22,18 @@ struct datafile_object {
 // Packs the objects in order into a datafile with dat (-n0 -s1 -t DATA); false when dat failed.
 bool make_datafile(const std::string &path, const std::vector<datafile_object> &objects);
 
+// Holds a key on the X server for 100 ms every 300 ms while it lives (at most 100 times), for a
+// blocking screen that ignores keys typed before it opened.
+class key_repeater {
+ public:
+  explicit key_repeater(const char *key_name);
+  ~key_repeater();
+
+ private:
+  struct state;
+  state *running;
+};
+
 // Every alert shown since the last call, each as its non-null lines joined by "|".
 std::vector<std::string> take_alerts(void);
 
