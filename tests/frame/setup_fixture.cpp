@@ -5,18 +5,25 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "frame/dialog_stack.h"
 #include "frame/startup.h"
 
+static char folder[] = "/tmp/frame-test-XXXXXX";
+
+static void remove_folder(void) {
+  std::filesystem::remove_all(folder);
+}
+
 std::string start_setup_in_temp_folder(void) {
-  char folder[] = "/tmp/frame-test-XXXXXX";
   if (!mkdtemp(folder)) return "";
   if (chdir(folder) != 0) return "";
   setenv("HOME", folder, 1);  // no allegro.cfg of the user's is read
   if (setup_start() != 0) return "";
+  atexit(remove_folder);  // runs before the library's own exit hook
   return folder;
 }
 

@@ -126,8 +126,12 @@ void press_esc_on_top(void) {
   update_frame();
 }
 
-void open_page_a(void) { open_dialog(page_a, close_handler, 0); }
-void replace_with_b(void) { open_dialog(page_b, close_handler, 1); }
+void open_page_a(void) {
+  open_dialog(page_a, close_handler, 0);
+}
+void replace_with_b(void) {
+  open_dialog(page_b, close_handler, 1);
+}
 
 class DialogStack : public ::testing::Test {
  protected:
@@ -142,7 +146,7 @@ TEST_F(DialogStack, EnterCoverReplaceCloseReturn) {
     DIALOG *page;
     int page_state;
   } steps[] = {
-    // clang-format off
+  // clang-format off
     {"main menu enters",  finish_transition, 1, DIALOG_RUNNING,   nullptr, 0               },
     {"page A opens",      open_page_a,       1, DIALOG_COVERING,  page_a,  DIALOG_ENTERING },
     {"main menu covered", finish_transition, 2, DIALOG_RETURNING, page_a,  DIALOG_ENTERING },
@@ -153,7 +157,7 @@ TEST_F(DialogStack, EnterCoverReplaceCloseReturn) {
     {"Esc on page B",     press_esc_on_top,  2, DIALOG_RETURNING, page_b,  DIALOG_CLOSING  },
     {"page B closed",     finish_transition, 1, DIALOG_RETURNING, nullptr, 0               },
     {"main menu returns", finish_transition, 1, DIALOG_RUNNING,   nullptr, 0               },
-    // clang-format on
+  // clang-format on
   };
   EXPECT_EQ(dialog_stack[0].dialog, main_dialog);
   EXPECT_EQ(dialog_stack[0].state, DIALOG_ENTERING);
