@@ -17,6 +17,17 @@ std::string start_setup_for_input_tests(void) {
   return folder;
 }
 
+std::string input_page_test::home;
+
+void input_page_test::SetUpTestSuite() {
+  home = start_setup_for_input_tests();
+  ASSERT_FALSE(home.empty());
+}
+
+void input_page_test::TearDownTestSuite() {
+  remove_folder(home);
+}
+
 void remove_folder(const std::string &folder) {
   if (folder.rfind("/tmp/", 0) != 0) return;
   int status = system(("rm -rf '" + folder + "'").c_str());
@@ -49,8 +60,7 @@ struct key_repeater::state {
 };
 
 key_repeater::key_repeater(const char *key_name) : running(new state) {
-  std::string command =
-      std::string("xdotool keydown ") + key_name + " sleep 0.1 keyup " + key_name;
+  std::string command = std::string("xdotool keydown ") + key_name + " sleep 0.1 keyup " + key_name;
   running->presser = std::thread([this, command] {
     for (int i = 0; i < 100 && running->alive; i++) {
       if (system(command.c_str()) != 0) break;
@@ -82,7 +92,9 @@ extern "C" int __wrap_alert(const char *s1, const char *s2, const char *s3, cons
   return __real_alert(s1, s2, s3, b1, b2, c1, c2);
 }
 
-DIALOG *top_dialog(void) { return dialog_depth > 0 ? dialog_stack[dialog_depth - 1].dialog : nullptr; }
+DIALOG *top_dialog(void) {
+  return dialog_depth > 0 ? dialog_stack[dialog_depth - 1].dialog : nullptr;
+}
 
 bool run_until_running(void) {
   for (int i = 0; i < 20; i++) {

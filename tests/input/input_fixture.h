@@ -3,6 +3,7 @@
 // answered with real key presses, and datafiles packed by the library's dat tool.
 #pragma once
 #include <allegro.h>
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -13,6 +14,15 @@ std::string start_setup_for_input_tests(void);
 
 // Removes a folder made by start_setup_for_input_tests with all it holds.
 void remove_folder(const std::string &folder);
+
+// Base of the page tests: the setup started once for the suite in its own folder, which is
+// removed afterwards.
+class input_page_test : public ::testing::Test {
+ protected:
+  static std::string home;
+  static void SetUpTestSuite();
+  static void TearDownTestSuite();
+};
 
 // Files for a datafile: object name, taken from the file name by dat, and the file's text.
 struct datafile_object {

@@ -1,8 +1,7 @@
 // The Joystick page against the real library: the state drawing at its coordinates, the test
 // screen's keys (by rule and through real key presses), the page's preselection and an install
 // that fails.
-#include "input/joystick_page.h"
-
+#include <allegro.h>
 #include <allegro/internal/aintern.h>
 #include <gtest/gtest.h>
 
@@ -14,15 +13,16 @@
 
 #include "frame/dialog_stack.h"
 #include "frame/look.h"
+#include "input/joystick_page.h"
 #include "input_fixture.h"
 
 namespace {
 
-std::string home;
-
 // A driver record that only names itself: draw_joystick_state reads nothing else.
+// clang-format off
 JOYSTICK_DRIVER test_pad = {AL_ID('T', 'E', 'S', 'T'), "Test pad", "Test pad", "Test pad",
                             nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+// clang-format on
 
 struct expected_text {
   std::string text;
@@ -68,13 +68,8 @@ void set_buttons(JOYSTICK_INFO &info, int count, int pressed) {
   for (int b = 0; b < count; b++) info.button[b] = {b == pressed, names[b]};
 }
 
-class Joystick : public ::testing::Test {
+class Joystick : public input_page_test {
  protected:
-  static void SetUpTestSuite() {
-    home = start_setup_for_input_tests();
-    ASSERT_FALSE(home.empty());
-  }
-  static void TearDownTestSuite() { remove_folder(home); }
   void SetUp() override {
     remove_joystick();
     take_alerts();
@@ -99,12 +94,19 @@ TEST_F(Joystick, AnalogueStickWithFourButtons) {
   struct Case {
     int pos_x, pos_y;  // the stick's axes
     int x, y;          // where its cross-hair centres
-  } cases[] = {{0, 0, 160, 100}, {-128, -128, 0, 0}, {64, -64, 240, 50}, {128, 128, 320, 200}};
-  BITMAP *expected = reference({{"Test pad", 64, 40},
-                                {"B1: ", 64, 60},
-                                {"B2: *", 192, 60},
-                                {"B3: ", 64, 80},
-                                {"B4: ", 192, 80}});
+  } cases[] = {
+      {0,    0,    160, 100},
+      {-128, -128, 0,   0  },
+      {64,   -64,  240, 50 },
+      {128,  128,  320, 200}
+  };
+  BITMAP *expected = reference({
+      {"Test pad", 64,  40},
+      {"B1: ",     64,  60},
+      {"B2: *",    192, 60},
+      {"B3: ",     64,  80},
+      {"B4: ",     192, 80}
+  });
   for (const Case &c : cases) {
     SCOPED_TRACE("stick at " + std::to_string(c.pos_x) + ", " + std::to_string(c.pos_y));
     joy[0].stick[0].axis[0].pos = c.pos_x;
@@ -113,9 +115,11 @@ TEST_F(Joystick, AnalogueStickWithFourButtons) {
     struct Pixel {
       int dx, dy, colour;
     } pixels[] = {
-        {0, 0, 31},  {4, 0, 31},   {0, -4, 31},  // the filled centre
-        {5, 0, 15},  {-11, 0, 15}, {0, 8, 15},   // the cross
-        {12, 0, 1},  {0, -12, 1},  {-12, 0, 1},  // the ring over the cross's ends
+  // clang-format off
+        {0,  0, 31}, {4,   0, 31}, {0,  -4, 31},  // the filled centre
+        {5,  0, 15}, {-11, 0, 15}, {0,   8, 15},  // the cross
+        {12, 0, 1},  {0, -12, 1},  {-12, 0, 1},   // the ring over the cross's ends
+  // clang-format on
     };
     for (const Pixel &p : pixels) {
       int x = c.x + p.dx, y = c.y + p.dy;
@@ -142,12 +146,14 @@ TEST_F(Joystick, DigitalPadAndSingleAxisAreTextLines) {
   joy[0].stick[3].axis[0] = {100, 0, 1, nullptr};
   joy[0].num_sticks = 4;
   set_buttons(joy[0], 1, 0);
-  BITMAP *expected = reference({{"Test pad", 64, 40},
-                                {"Pad: up left", 64, 60},
-                                {"Pad: down right", 64, 80},
-                                {"Throttle: <-  -50   ", 64, 100},
-                                {"Rudder:     100 ->", 64, 120},
-                                {"B1: *", 64, 140}});
+  BITMAP *expected = reference({
+      {"Test pad",             64, 40 },
+      {"Pad: up left",         64, 60 },
+      {"Pad: down right",      64, 80 },
+      {"Throttle: <-  -50   ", 64, 100},
+      {"Rudder:     100 ->",   64, 120},
+      {"B1: *",                64, 140}
+  });
   BITMAP *drawn = drawn_state(0);
   EXPECT_EQ(differences(drawn, expected), 0);
   destroy_bitmap(drawn);
@@ -163,8 +169,8 @@ TEST_F(Joystick, HeaderCountsJoysticksAndIsLeftOutWithoutADriver) {
   } cases[] = {
       {2, &test_pad, 0, {{"Test pad (1/2)", 64, 40}, {"B1: ", 64, 60}}},
       {2, &test_pad, 1, {{"Test pad (2/2)", 64, 40}, {"B1: ", 64, 60}}},
-      {0, &test_pad, 0, {{"Test pad", 64, 40}, {"B1: ", 64, 60}}},
-      {1, nullptr, 0, {{"B1: ", 64, 40}}},
+      {0, &test_pad, 0, {{"Test pad", 64, 40}, {"B1: ", 64, 60}}      },
+      {1, nullptr,   0, {{"B1: ", 64, 40}}                            },
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.texts[0].text);
@@ -182,17 +188,17 @@ TEST_F(Joystick, TestScreenKeysMoveBetweenJoysticksOrEndTheTest) {
   struct Case {
     int num_joysticks, shown, key, shown_after, ends;
   } cases[] = {
-      {2, 0, KEY_RIGHT << 8, 1, 0},
-      {2, 0, KEY_UP << 8, 1, 0},
-      {2, 1, KEY_RIGHT << 8, 1, 0},  // stays at the last
-      {2, 1, KEY_LEFT << 8, 0, 0},
-      {2, 1, KEY_DOWN << 8, 0, 0},
-      {2, 0, KEY_LEFT << 8, 0, 0},   // stays at the first
-      {0, 0, KEY_RIGHT << 8, 0, 0},  // no joystick: still 0
-      {2, 1, KEY_F1 << 8, 1, 0},     // no character: ignored
-      {2, 1, KEY_ESC << 8 | 27, 1, 1},
+      {2, 0, KEY_RIGHT << 8,      1, 0},
+      {2, 0, KEY_UP << 8,         1, 0},
+      {2, 1, KEY_RIGHT << 8,      1, 0}, // stays at the last
+      {2, 1, KEY_LEFT << 8,       0, 0},
+      {2, 1, KEY_DOWN << 8,       0, 0},
+      {2, 0, KEY_LEFT << 8,       0, 0}, // stays at the first
+      {0, 0, KEY_RIGHT << 8,      0, 0}, // no joystick: still 0
+      {2, 1, KEY_F1 << 8,         1, 0}, // no character: ignored
+      {2, 1, KEY_ESC << 8 | 27,   1, 1},
       {2, 1, KEY_ENTER << 8 | 13, 1, 1},
-      {2, 0, KEY_Q << 8 | 'q', 0, 1},
+      {2, 0, KEY_Q << 8 | 'q',    0, 1},
   };
   for (const Case &c : cases) {
     num_joysticks = c.num_joysticks;
@@ -213,7 +219,10 @@ TEST_F(Joystick, TestScreenRunsUntilAKeyWithACharacterOrAClick) {
   struct Case {
     const char *what;
     const char *end;  // the input that must end the test, after F1, which must not
-  } cases[] = {{"letter", "key q"}, {"click", "click"}};
+  } cases[] = {
+      {"letter", "key q"},
+      {"click",  "click"}
+  };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     std::atomic<bool> ending_sent(false);

@@ -37,8 +37,7 @@ std::vector<std::string> conversions(const std::string &text) {
 }
 
 // Every key of a section of a configuration object, with its value.
-std::map<std::string, std::string> entries_of(const std::string &config_path,
-                                              const char *section) {
+std::map<std::string, std::string> entries_of(const std::string &config_path, const char *section) {
   std::map<std::string, std::string> entries;
   push_config_state();
   set_config_file(config_path.c_str());

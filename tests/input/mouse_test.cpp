@@ -1,7 +1,6 @@
 // The Mouse page against the real library: the platform's list, preselection, OK reinstalling
 // the setup's mouse at once, and what Save and Exit writes for the mouse and the joystick.
-#include "input/mouse_page.h"
-
+#include <allegro.h>
 #include <allegro/internal/aintern.h>
 #include <gtest/gtest.h>
 
@@ -11,22 +10,16 @@
 #include "frame/save_exit.h"
 #include "frame/startup.h"
 #include "input/joystick_page.h"
+#include "input/mouse_page.h"
 #include "input_fixture.h"
 #include "setup_fixture.h"
 
 namespace {
 
-std::string home;
-
 const int XWIN = AL_ID('X', 'W', 'I', 'N');
 
-class Mouse : public ::testing::Test {
+class Mouse : public input_page_test {
  protected:
-  static void SetUpTestSuite() {
-    home = start_setup_for_input_tests();
-    ASSERT_FALSE(home.empty());
-  }
-  static void TearDownTestSuite() { remove_folder(home); }
   // Save and Exit into a fresh allegro.cfg, written at once instead of at exit; the working
   // configuration is made again afterwards for the next test. Returns the file.
   static std::string save(const std::string &file_before) {
