@@ -92,6 +92,21 @@ extern "C" int __wrap_alert(const char *s1, const char *s2, const char *s3, cons
   return __real_alert(s1, s2, s3, b1, b2, c1, c2);
 }
 
+static std::vector<std::string> notices;
+
+std::vector<std::string> take_notices(void) {
+  std::vector<std::string> taken;
+  taken.swap(notices);
+  return taken;
+}
+
+// The frame's notice overlay, recorded.
+extern "C" void __real__Z11show_noticePKcS0_(const char *line1, const char *line2);
+extern "C" void __wrap__Z11show_noticePKcS0_(const char *line1, const char *line2) {
+  notices.push_back(std::string(line1 ? line1 : "-") + "|" + (line2 ? line2 : "-"));
+  __real__Z11show_noticePKcS0_(line1, line2);
+}
+
 DIALOG *top_dialog(void) {
   return dialog_depth > 0 ? dialog_stack[dialog_depth - 1].dialog : nullptr;
 }

@@ -47,6 +47,9 @@ class key_repeater {
 // Every alert shown since the last call, each as its non-null lines joined by "|".
 std::vector<std::string> take_alerts(void);
 
+// Every notice shown since the last call, its lines as with take_alerts ("-" for a null line).
+std::vector<std::string> take_notices(void);
+
 // Runs update_frame until the top dialog runs (true) or a bound passes.
 bool run_until_running(void);
 // With a page running over the main menu: presses Esc on it and runs the frame until the main

@@ -278,4 +278,105 @@ TEST_F(Joystick, FailedInstallShowsTheLibraryErrorAndLeavesNoJoystick) {
   ASSERT_TRUE(leave_page());
 }
 
+// A joystick driver of the test's own, put at the head of the platform's list: one joystick
+// with a digital pad and two buttons that asks for two calibration steps, or fails the first.
+const int CALIBRATED_PAD = AL_ID('C', 'A', 'L', 'I');
+int steps_left;
+bool fail_calibration;
+std::vector<bool> notice_up_while_calibrating;
+
+int calibrated_pad_init(void) {
+  num_joysticks = 1;
+  joy[0] = JOYSTICK_INFO();
+  // The library asks for calibration while a stick carries a JOYFLAG_CALIB_ flag.
+  joy[0].flags = JOYFLAG_DIGITAL;
+  joy[0].num_sticks = 1;
+  set_stick(joy[0].stick[0], "Pad", JOYFLAG_DIGITAL | JOYFLAG_CALIB_DIGITAL, 2);
+  joy[0].num_buttons = 2;
+  joy[0].button[0].name = "B1";
+  joy[0].button[1].name = "B2";
+  steps_left = 2;
+  return 0;
+}
+void calibrated_pad_exit(void) {}
+int calibrated_pad_poll(void) {
+  return 0;
+}
+const char *calibrated_pad_step_name(int) {
+  return steps_left == 2 ? "Centre the pad" : "Push it to a corner";
+}
+int calibrated_pad_calibrate(int n) {
+  notice_up_while_calibrating.push_back(notice_saved != nullptr);
+  if (fail_calibration) return -1;
+  if (--steps_left == 0) joy[n].stick[0].flags &= ~JOYFLAG_CALIB_DIGITAL;
+  return 0;
+}
+
+// clang-format off
+JOYSTICK_DRIVER calibrated_pad = {CALIBRATED_PAD, "Calibrated pad", "Calibrated pad", "Calibrated pad",
+                                  calibrated_pad_init, calibrated_pad_exit, calibrated_pad_poll,
+                                  nullptr, nullptr, calibrated_pad_step_name, calibrated_pad_calibrate};
+_DRIVER_INFO drivers_with_calibrated_pad[] = {
+  {CALIBRATED_PAD, &calibrated_pad, FALSE},
+  {JOY_TYPE_NONE,  &joystick_none,  TRUE },
+  {0,              nullptr,         0    },
+};
+// clang-format on
+_DRIVER_INFO *list_with_calibrated_pad(void) {
+  return drivers_with_calibrated_pad;
+}
+
+class Calibration : public Joystick {
+ protected:
+  void SetUp() override {
+    Joystick::SetUp();
+    platform_list = system_driver->joystick_drivers;
+    system_driver->joystick_drivers = list_with_calibrated_pad;
+    notice_up_while_calibrating.clear();
+    take_notices();
+  }
+  void TearDown() override {
+    Joystick::TearDown();
+    system_driver->joystick_drivers = platform_list;
+  }
+  _DRIVER_INFO *(*platform_list)(void) = nullptr;
+};
+
+TEST_F(Calibration, EachStepIsANoticeConfirmedByAKeyThenTheTestScreenRuns) {
+  fail_calibration = false;
+  {
+    key_repeater confirm("space");  // confirms each step, then ends the test screen
+    run_joystick_test(CALIBRATED_PAD);
+  }
+  EXPECT_EQ(take_notices(), (std::vector<std::string>{"Centre the pad|and press a button",
+                                                      "Push it to a corner|and press a button"}));
+  EXPECT_EQ(notice_up_while_calibrating, (std::vector<bool>{true, true}));
+  EXPECT_TRUE(take_alerts().empty());
+  EXPECT_EQ(notice_saved, nullptr);
+  EXPECT_EQ(joystick_driver, &calibrated_pad);  // installed and calibrated, kept for the save
+  EXPECT_EQ(_joy_type, CALIBRATED_PAD);
+}
+
+TEST_F(Calibration, FailedStepIsReportedAndLeavesNoJoystick) {
+  fail_calibration = true;
+  {
+    key_repeater confirm("space");
+    run_joystick_test(CALIBRATED_PAD);
+  }
+  EXPECT_EQ(take_notices(), std::vector<std::string>{"Centre the pad|and press a button"});
+  EXPECT_EQ(take_alerts(), std::vector<std::string>{"Error calibrating joystick"});
+  EXPECT_EQ(notice_saved, nullptr);
+  EXPECT_EQ(joystick_driver, nullptr);
+  EXPECT_EQ(_joy_type, 0);
+}
+
+TEST_F(Calibration, DriverWithoutStepsGoesStraightToTheTestScreen) {
+  {
+    key_repeater accept("q");
+    run_joystick_test(JOY_TYPE_NONE);
+  }
+  // The test screen draws over the overlay's wiped screen: a notice without lines.
+  EXPECT_EQ(take_notices(), std::vector<std::string>{"-|-"});
+}
+
 }  // namespace
