@@ -19,13 +19,16 @@ std::string start_setup_for_input_tests(void) {
 
 std::string input_page_test::home;
 
-void input_page_test::SetUpTestSuite() {
-  home = start_setup_for_input_tests();
-  ASSERT_FALSE(home.empty());
+static void remove_home(void) {
+  remove_folder(input_page_test::home);
 }
 
-void input_page_test::TearDownTestSuite() {
-  remove_folder(home);
+// The setup starts once per process; every suite after the first finds it running.
+void input_page_test::SetUpTestSuite() {
+  if (!home.empty()) return;
+  home = start_setup_for_input_tests();
+  ASSERT_FALSE(home.empty());
+  atexit(remove_home);
 }
 
 void remove_folder(const std::string &folder) {

@@ -15,13 +15,14 @@ std::string start_setup_for_input_tests(void);
 // Removes a folder made by start_setup_for_input_tests with all it holds.
 void remove_folder(const std::string &folder);
 
-// Base of the page tests: the setup started once for the suite in its own folder, which is
-// removed afterwards.
+// Base of the page tests: the setup started once per process in its own folder, which is removed
+// at exit.
 class input_page_test : public ::testing::Test {
- protected:
+ public:
   static std::string home;
+
+ protected:
   static void SetUpTestSuite();
-  static void TearDownTestSuite();
 };
 
 // Files for a datafile: object name, taken from the file name by dat, and the file's text.
