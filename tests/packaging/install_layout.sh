@@ -4,6 +4,7 @@
 # Usage: install_layout.sh BUILD_DIR DIST_DIR
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=lib.sh
 source "$here/lib.sh"
 build=$1
 dist=$2

@@ -6,6 +6,7 @@
 # Usage: installed_programs.sh BUILD_DIR (run under with_xvfb.sh 800x600x24)
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=lib.sh
 source "$here/lib.sh"
 build=$1
 
@@ -16,7 +17,13 @@ grep -aq "vellres/vell.dat" "$game/vell" || pending+=("the game is still a place
 [ ${#pending[@]} -eq 0 ] || finish
 
 setup_player
+# The player's settings so far: the setup starts from them and keeps what it does not edit.
 user="$home/.local/share/vell"
+player_dir "$home/.local"
+player_dir "$home/.local/share"
+player_dir "$user"
+printf '[system]\nkeyboard = fr\n\n[graphics]\nkept = yes\n' >"$user/allegro.cfg"
+[ ${#as_player[@]} -eq 0 ] || chown "$nobody" "$user/allegro.cfg"
 # start LAUNCHER [TRACER...]: starts it as the player in the background; sets pid.
 start() {
   local launcher=$1
@@ -39,6 +46,24 @@ wait_exit() {
     tries=$((tries - 1))
   done
 }
+# program_pid: the started program's process (under a tracer, the tracer's child).
+program_pid() {
+  if [ ${#tracer[@]} -eq 0 ]; then echo "$pid"; else pgrep -P "$pid" | head -1; fi
+}
+# running PROGRAM: waits, bounded, until the started process is PROGRAM, then prints its working
+# directory.
+running() {
+  local want process
+  want=$(readlink -f "$1")
+  for _ in $(seq 1 100); do
+    process=$(program_pid)
+    if [ -n "$process" ] && [ "$(readlink -f "/proc/$process/exe")" = "$want" ]; then
+      readlink -f "/proc/$process/cwd"
+      return
+    fi
+    sleep 0.05
+  done
+}
 # stop: ends the started program if it still runs (under a tracer, the tracer's child).
 stop() {
   [ "$status" = none ] || return 0
@@ -52,7 +77,9 @@ region() { xwd -root -silent | convert xwd:- -crop "$1x$2+$3+$4" +repage -format
 
 # 1. The setup: wait until its main menu stands still on the screen, then click "Save and Exit"
 # (the button spans x 29 to 153 and y 144 to 166 of the setup's 320x200 screen).
+tracer=()
 start "$prefix/bin/vell-setup"
+expect "the setup runs in the player's folder" "$(running "$game/setup")" "$(readlink -f "$user")"
 # Until the menu stands, the screen may still move: its place is read again at every look.
 shown=""
 previous=""
@@ -80,7 +107,7 @@ for _ in 1 2 3; do
 done
 stop
 expect "the setup ends after Save and Exit" "$status" 0
-for line in '[system]' 'keyboard = us' 'language = en' '[mouse]' '[sound]' '[joystick]'; do
+for line in '[system]' 'keyboard = fr' 'language = en' '[mouse]' '[sound]' '[joystick]' 'kept = yes'; do
   check "saved file holds $line" grep -qxF "$line" "$user/allegro.cfg"
 done
 
@@ -92,6 +119,7 @@ else
   tracer=(strace -f -qq -e trace=openat -o "$tmp/game.trace")
 fi
 start "$prefix/bin/vell" "${tracer[@]}"
+expect "the game runs in the player's folder" "$(running "$game/vell")" "$(readlink -f "$user")"
 # opened PATH: the trace shows PATH opened with success.
 opened() { grep -F "openat(AT_FDCWD, \"$1\", " "$tmp/game.trace" 2>/dev/null | grep -qE '= [0-9]+$'; }
 loaded=""

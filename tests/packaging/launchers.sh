@@ -5,6 +5,7 @@
 # Usage: launchers.sh BUILD_DIR PROBE (run under with_xvfb.sh)
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=lib.sh
 source "$here/lib.sh"
 build=$1
 probe=$2
