@@ -31,3 +31,12 @@ extern BITMAP *frame_buffer;
 
 void open_dialog(DIALOG *dialog, dialog_handler handler, int replace);
 int update_frame(void);
+
+// Transition arithmetic, shared by the frame and readable by tests.
+// Speed of a transition in the given state at the given stack depth (64, 48, 96 or 128).
+int transition_speed(int state, int depth);
+// Eased progress e (0 to 4096) after elapsed retrace ticks; the picture's progress p is e / 16.
+int transition_ease(int elapsed, int speed);
+// Rectangle of the stretched picture for a state at eased progress e on a w x h screen;
+// returns the fade level (0 to 256). A state without a picture gives a zero rectangle and 0.
+int transition_picture(int state, int e, int w, int h, int *x, int *y, int *pw, int *ph);

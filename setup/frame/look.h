@@ -3,7 +3,8 @@
 #pragma once
 #include <allegro.h>
 
-// Help line: pointer to the text requested and its scrolling state (pointers are compared, never copied).
+// Help line: pointer to the text requested and its scrolling state (pointers are compared, never
+// copied).
 extern const char *help_text;
 extern const char *help_shown;
 extern int help_index;
@@ -16,6 +17,8 @@ int help_line_proc(int msg, DIALOG *d, int c);
 void help_tick(void);
 void help_clear(void);
 void help_push_char(int c);
+// Palette index of a help line character whose cell starts at x, at brightness fade (0 to 256).
+int help_colour(int x, int fade);
 
 // Converts an ASCII text to the current text encoding, copying only when needed (never freed).
 const char *to_current_encoding(const char *ascii);

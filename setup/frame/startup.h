@@ -12,3 +12,10 @@ int setup_start(void);
 void setup_run(void);
 // Releases what the start-up and the pages made.
 void setup_teardown(void);
+
+// Reads the edited settings from allegro.cfg, then leaves the library working on a configuration
+// in memory that holds only the sound section (part of the start-up; tests call it again).
+void load_settings(void);
+// Leaves the program cleanly with exit status 1 when a bitmap or dialog player cannot be made;
+// the message's second line says what it was for (ASCII).
+[[noreturn]] void stop_for_memory(const char *ascii_purpose);

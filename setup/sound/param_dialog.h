@@ -5,5 +5,13 @@
 extern DIALOG param_dialog[32];
 extern int param_ok_index;
 
+// Builds the dialog from the layout of the entry shown_choices points at and opens it in place of
+// the driver dialog.
 void build_param_dialog(void);
+// OK stores every edited row by its kind; any other exit discards the edits. HANDLER_CLOSE.
+int param_handler(int object_index);
+// Check box of a file path row; opens the file selector.
+int param_file_object(int msg, DIALOG *d, int c);
+// d_list_proc for a row's list (the row is kept in dp2).
+int param_list_object(int msg, DIALOG *d, int c);
 const char *frequency_text(int index, int *list_size);

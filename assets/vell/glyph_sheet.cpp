@@ -1,0 +1,120 @@
+// The game font's glyph sheet: TrueType glyphs fitted into their widths, and a key-cap pair.
+#include <cstdio>
+
+#include "vell_assets.h"
+
+// Glyph widths of the characters 32 to 126, twenty a line; the pen advances by width + 1.
+const int glyph_widths[GLYPH_COUNT] = {
+    22, 11, 13, 18, 13, 14, 19, 14, 13, 13, 8,  11, 11, 14, 8,  14, 18, 15, 16, 15,  // 32-51
+    14, 15, 17, 14, 16, 16, 8,  8,  10, 13, 10, 16, 15, 22, 20, 18, 20, 17, 20, 19,  // 52-71
+    18, 14, 14, 17, 15, 22, 19, 16, 19, 17, 22, 14, 18, 15, 19, 22, 20, 19, 22, 12,  // 72-91
+    14, 10, 10, 22, 9,  13, 15, 12, 15, 15, 17, 16, 16, 7,  10, 14, 11, 17, 15, 13,  // 92-111
+    15, 14, 14, 12, 13, 13, 14, 16, 15, 16, 14, 15, 14, 13, 10,                      // 112-126
+};
+
+enum { GLYPH_PIXEL_SIZE = 22, GLYPH_BASELINE = 22, KEY_OPEN = '@', KEY_CLOSE = '\'' };
+
+static const text_style glyph_style = {
+    rgb(255, 250, 226), rgb(255, 178, 52), rgb(46, 14, 34), 1.2f, rgb(20, 6, 16, 0.85f), 1, 1,
+};
+
+// Columns of the first and last pixel that the mask colour will not swallow; -1 when blank.
+static void ink_columns(const ink_mask &m, int *first, int *last) {
+  *first = *last = -1;
+  for (int x = 0; x < m.w; x++)
+    for (int y = 0; y < m.h; y++)
+      if (m.at(x, y) >= 0.5f) {
+        if (*first < 0) *first = x;
+        *last = x;
+        break;
+      }
+}
+
+// A TrueType glyph, squeezed where its ink is wider than its width and centred in that width.
+static void paint_font_glyph(canvas &cell, const char *font_path, int code, int width) {
+  char text[2] = {static_cast<char>(code), 0};
+  float scale = 1.0f;
+  for (int attempt = 0; attempt < 40; attempt++, scale -= 0.02f) {
+    ink_mask m = render_text_mask(font_path, text, GLYPH_PIXEL_SIZE, scale);
+    ink_mask styled = styled_coverage(m, glyph_style);
+    int first, last;
+    ink_columns(styled, &first, &last);
+    if (first < 0) return;  // the blank
+    int ink_w = last - first + 1;
+    if (ink_w > width) continue;
+    int pen = (width - ink_w) / 2 - (styled.left + first);
+    paint_ink(cell, m, pen, GLYPH_BASELINE, GLYPH_PIXEL_SIZE * 0.73f, glyph_style);
+    return;
+  }
+  std::fprintf(stderr, "glyph %d does not fit its width %d\n", code, width);
+}
+
+// One side of a key cap, so that "@" and "'" frame the key name between them like [P].
+// The cap has a light rim, a darker front edge at the bottom and a dark outline.
+static void paint_key_side(canvas &cell, int width, bool opening) {
+  const float top = 1, bottom = 29, r = 6;
+  // The open side runs out of the cell, so only the rounded side closes.
+  float x0 = opening ? 1 : -30, x1 = opening ? width + 30 : width - 1;
+  auto ring = [&](float inset, rgba colour) {
+    fill_round_rect(cell, x0 + inset, top + inset, x1 - inset, bottom - inset, r - inset * 0.6f,
+                    solid{colour});
+  };
+  rgba outline = rgb(40, 22, 48);
+  ring(0, outline);
+  ring(1, rgb(120, 110, 150));                                  // the cap's front edge (bottom)
+  fill_round_rect(cell, x0 + 1, top + 1, x1 - 1, bottom - 4, r - 1, vgradient{rgb(255, 255, 255), rgb(200, 196, 222), top, bottom - 4});
+  fill_round_rect(cell, x0 + 3.5f, top + 3.5f, x1 - 3.5f, bottom - 6.5f, r - 3, solid{outline});
+  // Clear the face: the key name shows through, framed by the rim.
+  for (int y = 0; y < cell.h; y++)
+    for (int x = 0; x < cell.w; x++) {
+      float fx = x + 0.5f, fy = y + 0.5f;
+      float ix0 = x0 + 4.5f, ix1 = x1 - 4.5f, iy0 = top + 4.5f, iy1 = bottom - 7.5f;
+      if (fx > ix0 && fx < ix1 && fy > iy0 && fy < iy1) {
+        float dx = std::fmax(std::fmax(ix0 + 2 - fx, fx - (ix1 - 2)), 0.0f);
+        float dy = std::fmax(std::fmax(iy0 + 2 - fy, fy - (iy1 - 2)), 0.0f);
+        if (dx * dx + dy * dy <= 4) cell.at(x, y) = {0, 0, 0, 0};
+      }
+    }
+  // Nothing may reach past the glyph's width.
+  for (int y = 0; y < cell.h; y++)
+    for (int x = width; x < cell.w; x++) cell.at(x, y) = {0, 0, 0, 0};
+}
+
+BITMAP *render_glyph_sheet(const char *font_path) {
+  if (!render_text_mask(font_path, "A", GLYPH_PIXEL_SIZE, 1.0f).w) return nullptr;
+  int rows = (GLYPH_COUNT + GLYPH_COLUMNS - 1) / GLYPH_COLUMNS;
+  canvas sheet(GLYPH_CELL_W * GLYPH_COLUMNS, GLYPH_CELL_H * rows + 1);
+  for (int k = 0; k < GLYPH_COUNT; k++) {
+    int code = GLYPH_FIRST + k, width = glyph_widths[k];
+    canvas cell(GLYPH_CELL_W, GLYPH_CELL_H);
+    if (code == KEY_OPEN || code == KEY_CLOSE)
+      paint_key_side(cell, width, code == KEY_OPEN);
+    else
+      paint_font_glyph(cell, font_path, code, width);
+    // Only the glyph's own columns are kept: neighbouring cells overlap when text is drawn.
+    for (int y = 0; y < GLYPH_CELL_H; y++)
+      for (int x = 0; x < width && x < GLYPH_CELL_W; x++)
+        sheet.at(GLYPH_CELL_W * (k % GLYPH_COLUMNS) + x, GLYPH_CELL_H * (k / GLYPH_COLUMNS) + 1 + y) =
+            cell.at(x, y);
+  }
+  return to_bitmap(sheet, true);
+}
+
+void draw_sheet_text(BITMAP *dest, BITMAP *sheet, int x, int y, const char *text) {
+  for (const char *p = text; *p; p++) {
+    int k = static_cast<unsigned char>(*p) - GLYPH_FIRST;
+    if (k < 0 || k >= GLYPH_COUNT) continue;
+    masked_blit(sheet, dest, GLYPH_CELL_W * (k % GLYPH_COLUMNS), GLYPH_CELL_H * (k / GLYPH_COLUMNS) + 1,
+                x, y, GLYPH_CELL_W, GLYPH_CELL_H);
+    x += glyph_widths[k] + 1;
+  }
+}
+
+int sheet_text_width(const char *text) {
+  int width = 0;
+  for (const char *p = text; *p; p++) {
+    int k = static_cast<unsigned char>(*(p == text ? p : p - 1)) - GLYPH_FIRST;
+    if (k >= 0 && k < GLYPH_COUNT) width += glyph_widths[k] + 1;
+  }
+  return width;
+}

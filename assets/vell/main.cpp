@@ -1,0 +1,92 @@
+// Writes the game's resource folder: vell.dat packed with the library's dat tool, and the intro files.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "vell_assets.h"
+
+static const char *font_path;
+
+static int save_picture(const char *path, const canvas &c, bool masked) {
+  BITMAP *bmp = to_bitmap(c, masked);
+  int failed = save_bmp(path, bmp, nullptr);
+  destroy_bitmap(bmp);
+  return failed;
+}
+
+static int save_and_free(const char *path, BITMAP *bmp) {
+  if (!bmp) return -1;
+  int failed = save_bmp(path, bmp, nullptr);
+  destroy_bitmap(bmp);
+  return failed;
+}
+
+static int bouncer_high(const char *p) { return save_picture(p, paint_bouncer(0), true); }
+static int bouncer_near(const char *p) { return save_picture(p, paint_bouncer(1), true); }
+static int bouncer_low(const char *p) { return save_picture(p, paint_bouncer(2), true); }
+static int play_field(const char *p) { return save_picture(p, paint_play_background(), false); }
+static int launcher_back(const char *p) { return save_picture(p, paint_launcher_back(), true); }
+static int launcher_front(const char *p) { return save_picture(p, paint_launcher_front(), true); }
+static int glyph_sheet(const char *p) { return save_and_free(p, render_glyph_sheet(font_path)); }
+static int title_screen(const char *p) {
+  return save_picture(p, paint_title_background(font_path), false);
+}
+static int catcher(const char *p) { return save_picture(p, paint_catcher(), true); }
+static int landmark(const char *p) { return save_picture(p, paint_landmark(), true); }
+
+// The datafile's objects in the order the game addresses them.
+static const struct {
+  const char *file;
+  const char *type;
+  int (*make)(const char *path);
+} objects[] = {
+    {"bouncer_high.bmp",   "BMP",  bouncer_high},        // 0
+    {"bouncer_near.bmp",   "BMP",  bouncer_near},        // 1
+    {"bouncer_low.bmp",    "BMP",  bouncer_low},         // 2
+    {"play_field.bmp",     "BMP",  play_field},          // 3
+    {"bounce.wav",         "SAMP", write_bounce_sound},  // 4
+    {"launcher_back.bmp",  "BMP",  launcher_back},       // 5
+    {"launcher_front.bmp", "BMP",  launcher_front},      // 6
+    {"launch.wav",         "SAMP", write_launch_sound},  // 7
+    {"loss.wav",           "SAMP", write_loss_sound},    // 8
+    {"glyph_sheet.bmp",    "BMP",  glyph_sheet},         // 9
+    {"title_screen.bmp",   "BMP",  title_screen},        // 10
+    {"music.mid",          "MIDI", write_music},         // 11
+    {"catcher.bmp",        "BMP",  catcher},             // 12
+    {"ferris_wheel.bmp",   "BMP",  landmark},            // 13
+};
+
+static int fail(const std::string &what) {
+  std::fprintf(stderr, "vell_assets: cannot make %s\n", what.c_str());
+  return 1;
+}
+
+int main(int argc, char **argv) {
+  if (argc != 5) {
+    std::fprintf(stderr, "usage: vell_assets FONT.ttf DAT_TOOL PARTS_DIR OUT_DIR\n");
+    return 2;
+  }
+  font_path = argv[1];
+  std::string dat = argv[2], parts = std::string(argv[3]) + "/", out = std::string(argv[4]) + "/";
+  if (install_allegro(SYSTEM_NONE, &errno, atexit)) return fail("the library's start-up");
+  set_color_conversion(COLORCONV_NONE);
+
+  std::string datafile = out + "vell.dat";
+  std::remove(datafile.c_str());
+  for (const auto &o : objects) {
+    std::string part = parts + o.file;
+    if (o.make(part.c_str())) return fail(part);
+    // -n0 keeps the order of adding, -s1 drops the grabber's dates so every build is identical.
+    std::string cmd = "'" + dat + "' -a -n0 -s1 -c2 -bpp 24 -t " + o.type + " '" + datafile +
+                      "' '" + part + "' >/dev/null";
+    if (std::system(cmd.c_str())) return fail(datafile + " (" + cmd + ")");
+  }
+
+  if (save_and_free((out + "logo2.bmp").c_str(), paint_game_logo(font_path)))
+    return fail("logo2.bmp");
+  if (save_and_free((out + "trellogo.bmp").c_str(), paint_compiler_logo(font_path)))
+    return fail("trellogo.bmp");
+  if (write_library_animation((out + "allegro.fli").c_str(), font_path))
+    return fail("allegro.fli");
+  return 0;
+}

@@ -1,0 +1,130 @@
+// The game loop: one state branch per pass, the frame composed in back_buffer and shown at retrace.
+#include "game_loop.h"
+
+#include <allegro.h>
+
+#include <cstdio>
+
+#include "bitmap_font.h"
+#include "play_rules.h"
+#include "startup.h"
+
+namespace {
+
+const char *const TITLE_LINES[] = {
+    "Press @P' to play game.",
+    "Press @ESC' to quit.",
+};
+
+const char *const GAME_OVER_LINES[] = {
+    "GameOver",
+    "Press @P' to Play again.",
+    "Or",
+    "Press @Q' to quit.",
+};
+
+BITMAP *data_bitmap(int index) { return static_cast<BITMAP *>(game_data[index].dat); }
+
+void draw_background(int index) { blit(data_bitmap(index), back_buffer, 0, 0, 0, 0, 800, 600); }
+
+void draw_masked(int index, int w, int h, int x, int y) {
+  masked_blit(data_bitmap(index), back_buffer, 0, 0, x, y, w, h);
+}
+
+// Centred lines, each cell_h + 10 below the previous one.
+template <int N>
+void draw_centred_lines(const char *const (&lines)[N], int top) {
+  for (const char *line : lines) {
+    game_font.x = 400 - text_width(&game_font, line) / 2;
+    game_font.y = top;
+    draw_text(&game_font, back_buffer, line);
+    top += game_font.cell_h + 10;
+  }
+}
+
+void draw_counters(void) {
+  char text[32];
+  std::snprintf(text, sizeof text, "Level %d", level);
+  game_font.x = 10;
+  game_font.y = 10;
+  draw_text(&game_font, back_buffer, text);
+
+  // Measured with two blanks, drawn with one: every one-digit count starts at x = 664.
+  std::snprintf(text, sizeof text, "Tries  %d", tries);
+  game_font.x = 800 - text_width(&game_font, text);
+  std::snprintf(text, sizeof text, "Tries %d", tries);
+  draw_text(&game_font, back_buffer, text);
+}
+
+void play_branch(void) {
+  // Every tick that has come in runs one step, however many there are.
+  while (logic_ticks.load() != 0) {
+    game_step();
+    logic_ticks.fetch_sub(1);
+  }
+
+  draw_background(DAT_PLAYFIELD);
+  draw_masked(DAT_CORNER_BACK, 108, 18, -20, 498);
+  draw_masked(DAT_SCENERY, 295, 308, 460, 130);
+  for (bouncer &b : bouncers) {
+    b.sprite = data_bitmap(DAT_BOUNCER_0 + b.frame);
+    if (b.active) rotate_sprite(back_buffer, b.sprite, b.draw_x, b.draw_y, ftofix(b.angle));
+  }
+  draw_masked(DAT_CORNER_FRONT, 100, 102, -20, 498);
+  draw_masked(DAT_CATCHER, 99, 34, catcher_x, 565);
+  draw_masked(DAT_CATCHER, 99, 34, 740, 565);
+  draw_counters();
+
+  if (tries < 1) game_state = STATE_GAME_OVER;
+  if (key[KEY_ESC]) game_state = STATE_GAME_OVER;
+}
+
+void title_branch(void) {
+  draw_background(DAT_TITLE);
+  draw_centred_lines(TITLE_LINES, 500);
+  if (key[KEY_P]) start_new_game();
+  if (key[KEY_ESC]) game_state = STATE_QUIT;
+}
+
+void game_over_branch(void) {
+  draw_background(DAT_PLAYFIELD);
+  draw_masked(DAT_CORNER_FRONT, 100, 102, -20, 498);
+  draw_masked(DAT_CATCHER, 99, 34, 740, 565);
+  draw_masked(DAT_SCENERY, 299, 308, 460, 130);
+  draw_centred_lines(GAME_OVER_LINES, 100);
+  if (key[KEY_P]) start_new_game();
+  if (key[KEY_Q]) game_state = STATE_TITLE;
+}
+
+}  // namespace
+
+void present_frame(void) {
+  vsync();
+  blit(back_buffer, screen, 0, 0, 0, 0, 800, 600);
+}
+
+void start_new_game(void) {
+  tries = 5;
+  level = 0;
+  crossed_count = 0;
+  logic_ticks.store(0);
+  reset_bouncers();
+  game_state = STATE_PLAY;
+}
+
+void run_loop_iteration(void) {
+  poll_keyboard();
+  poll_mouse();
+  switch (game_state) {
+    case STATE_TITLE: title_branch(); break;
+    case STATE_PLAY: play_branch(); break;
+    case STATE_GAME_OVER: game_over_branch(); break;
+    default: break;  // nothing new is drawn; the last frame is shown again
+  }
+  present_frame();
+}
+
+void run_game_loop(void) {
+  game_font.visible = -1;
+  while (game_state != STATE_QUIT) run_loop_iteration();
+}

@@ -1,0 +1,73 @@
+// The intro: the game's logo, the compiler credits and the library credits with its animation.
+#include "intro.h"
+
+#include <allegro.h>
+
+#include <cmath>
+
+namespace {
+
+struct credit_line {
+  int x;
+  int y;
+  const char *text;
+};
+
+// Each block ends near x = 733: 8 pixels a character in the library's font.
+const credit_line COMPILER_CREDITS[] = {
+    {596, 520, "This Game is made"},
+    {580, 530, "with, but in no way"},
+    {605, 540, "endorsed by, the"},
+    {572, 550, "excellent free C++17"},
+    {588, 560, "compiler-GCC (GNU)"},
+    {597, 570, "www.gnu.org/s/gcc"},
+};
+
+const credit_line LIBRARY_CREDITS[] = {
+    {596, 520, "This Game is made"},
+    {580, 530, "with, but in no way"},
+    {605, 540, "endorsed by, the"},
+    {589, 550, "excellent game lib"},
+    {677, 560, "ALLEGRO"},
+    {630, 570, "liballeg.org/"},
+};
+
+void draw_credits(const credit_line (&lines)[6]) {
+  for (const credit_line &line : lines)
+    textout_ex(screen, font, line.text, line.x, line.y, makecol(255, 255, 255), -1);
+}
+
+// Copies the whole bitmap centred on (400, 300); a half pixel goes to the even neighbour. A logo
+// that could not be loaded leaves the screen as it is.
+void blit_centred(BITMAP *logo) {
+  if (!logo) return;
+  blit(logo, screen, 0, 0, static_cast<int>(std::lrint(400 - logo->w / 2.0)),
+       static_cast<int>(std::lrint(300 - logo->h / 2.0)), logo->w, logo->h);
+}
+
+}  // namespace
+
+void show_logo_screen(void) {
+  BITMAP *logo = load_bitmap("vellres/logo2.bmp", nullptr);
+  blit_centred(logo);
+  rest(5000);
+  if (logo) destroy_bitmap(logo);
+}
+
+void show_compiler_credits(void) {
+  BITMAP *logo = load_bitmap("vellres/trellogo.bmp", nullptr);
+  clear_to_color(screen, makecol(0, 0, 0));
+  blit_centred(logo);
+  draw_credits(COMPILER_CREDITS);
+  rest(5000);
+  if (logo) destroy_bitmap(logo);
+}
+
+void show_library_credits(void) {
+  clear_to_color(screen, makecol(0, 0, 0));
+  BITMAP *area = create_sub_bitmap(screen, 240, 180, 320, 240);
+  draw_credits(LIBRARY_CREDITS);
+  play_fli("vellres/allegro.fli", area, FALSE, nullptr);
+  rest(2000);
+  destroy_bitmap(area);
+}

@@ -1,1 +1,0 @@
-// Placeholder so that game_core has a source until the game is built.

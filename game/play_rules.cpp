@@ -1,0 +1,182 @@
+// The play rules: launching, moving, catching and losing the objects, one fixed-rate step at a time.
+#include "play_rules.h"
+
+#include <cmath>
+
+#include "startup.h"
+
+bouncer bouncers[BOUNCER_COUNT];
+int catcher_x;
+int catcher_lane;
+int level;
+int tries;
+int crossed_count;
+void (*play_event_trace)(int event, int slot);
+
+namespace {
+
+// Motion constants are doubles; every sum is formed in double and stored back into the float fields.
+constexpr double LAUNCH_X = 30.0;
+constexpr double BOUNCE_Y = 510.0;  // launch height and the line objects bounce on
+constexpr double SPEED_SLOW = 1.3;
+constexpr double SPEED_FAST = 2.6;
+constexpr double BOUNCE_VY = -7.1;
+constexpr double GRAVITY = 0.1;
+constexpr double SPIN = 2.0;
+constexpr double AUTO_BOUNCE_X = 700.0;  // past it the fixed catcher bounces every object
+constexpr int SPRITE_W = 99;
+constexpr int SPRITE_H = 108;
+
+// Lanes by x (both ends included) and the catcher's left edge in each.
+struct lane_span {
+  int lane;
+  int low;
+  int high;
+  int catcher_left;
+};
+const lane_span LANES[] = {
+    {1, 0,   314, 170},
+    {2, 315, 504, 360},
+    {3, 505, 800, 540},
+};
+
+// The lane containing x, or null when x lies in none of them (the previous lane stays in force).
+const lane_span *lane_at(double x) {
+  for (const lane_span &span : LANES)
+    if (x >= span.low && x <= span.high) return &span;
+  return nullptr;
+}
+
+void raise_event(int event, const bouncer *record, int sample, int pan) {
+  if (sample >= 0) play_sample(static_cast<SAMPLE *>(game_data[sample].dat), 255, pan, 1000, 0);
+  if (play_event_trace) play_event_trace(event, static_cast<int>(record - bouncers));
+}
+
+// Puts the motion fields of a record back to their launch values.
+void rewind_motion(bouncer *record) {
+  record->x = static_cast<float>(LAUNCH_X);
+  record->y = static_cast<float>(BOUNCE_Y);
+  record->angle = 0.0f;
+  record->vy = static_cast<float>(BOUNCE_VY);
+}
+
+void bounce(bouncer *record, int event, int pan) {
+  record->vy = static_cast<float>(BOUNCE_VY);
+  record->y = static_cast<float>(BOUNCE_Y);
+  record->angle = 0.0f;
+  raise_event(event, record, DAT_BOUNCE_SND, pan);
+}
+
+// splitmix64: small, fast, and every seed gives a full-period sequence.
+uint64_t random_state;
+
+}  // namespace
+
+void seed_random(uint64_t seed) { random_state = seed; }
+
+double random_real(void) {
+  uint64_t z = (random_state += 0x9E3779B97F4A7C15ull);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  z ^= z >> 31;
+  return static_cast<double>(z >> 11) * 0x1.0p-53;  // the top 53 bits: a uniform real in [0, 1)
+}
+
+// nearbyint rounds a half to the even neighbour under the default rounding mode.
+int random_between(int low, int high) {
+  return static_cast<int>(std::nearbyint(random_real() * (high - low) + low));
+}
+
+void reset_bouncers(void) {
+  for (bouncer &b : bouncers) {
+    b.sprite = static_cast<BITMAP *>(game_data[DAT_BOUNCER_0].dat);
+    rewind_motion(&b);
+    b.active = 0;
+    b.width = SPRITE_W;
+    b.height = SPRITE_H;
+    b.vx = static_cast<float>(SPEED_SLOW);
+    b.half_w = SPRITE_W / 2.0f;
+    b.half_h = SPRITE_H / 2.0f;
+  }
+}
+
+void update_catcher(void) {
+  const lane_span *span = lane_at(mouse_x);
+  if (!span) return;
+  catcher_x = span->catcher_left;
+  catcher_lane = span->lane;
+}
+
+int spawn_allowed(void) {
+  const int base = level <= 2 ? 300 : level <= 7 ? 200 : 100;
+  const int c = random_between(base, 700);
+  for (const bouncer &b : bouncers)
+    if (b.active && (b.y > BOUNCE_Y - b.height || b.x < c)) return 0;
+  return -1;
+}
+
+void spawn_bouncer(void) {
+  for (bouncer &b : bouncers) {
+    if (b.active) continue;
+    b.sprite = static_cast<BITMAP *>(game_data[DAT_BOUNCER_0].dat);
+    rewind_motion(&b);
+    b.active = -1;
+    b.width = SPRITE_W;
+    b.height = SPRITE_H;
+    b.vx = static_cast<float>(std::nearbyint(random_real()) == 0.0 ? SPEED_FAST : SPEED_SLOW);
+    b.vy = static_cast<float>(BOUNCE_VY);
+    b.half_w = b.width / 2.0f;
+    b.half_h = b.height / 2.0f;
+    raise_event(EVENT_LAUNCH, &b, DAT_LAUNCH_SND, 64);
+    return;
+  }
+}
+
+// A record freed by crossing or loss still runs the later steps; nothing of them shows or counts.
+void update_bouncer(bouncer *record, int lane_of_catcher) {
+  if (!record->active) return;
+
+  if (const lane_span *span = lane_at(record->x)) record->lane = span->lane;
+
+  if (record->x > 810.0 + record->half_w) {
+    ++crossed_count;
+    raise_event(EVENT_CROSSED, record, -1, 0);
+    rewind_motion(record);
+    record->active = 0;
+  }
+
+  if (record->y > 510.0f && record->y < 520.0f) {
+    if (record->x > AUTO_BOUNCE_X)
+      bounce(record, EVENT_AUTO_BOUNCE, 255);
+    else if (record->lane == lane_of_catcher)
+      bounce(record, EVENT_CATCH, 128);
+  }
+
+  if (record->y > 610.0 + record->half_h) {
+    raise_event(EVENT_LOSS, record, DAT_LOSS_SND, 128);
+    record->active = 0;
+    --tries;
+  }
+
+  double angle = record->angle + SPIN;
+  if (angle > 255.0) angle = 255.0;
+  if (angle < 0.0) angle = 0.0;
+  record->angle = static_cast<float>(angle);
+
+  record->x = static_cast<float>(static_cast<double>(record->x) + record->vx);
+  record->y = static_cast<float>(static_cast<double>(record->y) + record->vy);
+  record->draw_x = static_cast<int>(std::lrint(static_cast<double>(record->x) - record->half_w));
+  record->draw_y = static_cast<int>(std::lrint(static_cast<double>(record->y) - record->half_h));
+
+  record->vy = static_cast<float>(record->vy + GRAVITY);
+
+  record->frame = record->y >= 450.0f ? 2 : record->y >= 425.0f ? 1 : 0;
+}
+
+void game_step(void) {
+  clear_keybuf();
+  if (spawn_allowed()) spawn_bouncer();
+  update_catcher();
+  for (bouncer &b : bouncers) update_bouncer(&b, catcher_lane);
+  level = crossed_count / 4 + 1;
+}

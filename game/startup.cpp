@@ -1,0 +1,107 @@
+// Start-up of the library and the display, the game's datafile, its log file and shutdown.
+#include "startup.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include "bitmap_font.h"
+#include "play_rules.h"
+
+DATAFILE *game_data;
+BITMAP *back_buffer;
+int game_state;
+std::atomic<int> logic_ticks{0};
+
+namespace {
+
+// The kind of each object the game uses, by position.
+const int DATA_KINDS[DAT_COUNT] = {
+    DAT_BITMAP, DAT_BITMAP, DAT_BITMAP, DAT_BITMAP, DAT_SAMPLE, DAT_BITMAP, DAT_BITMAP,
+    DAT_SAMPLE, DAT_SAMPLE, DAT_BITMAP, DAT_BITMAP, DAT_MIDI,   DAT_BITMAP, DAT_BITMAP,
+};
+
+// True when the datafile holds the fourteen objects in the expected kinds; any other file would
+// make the game read a sample as a bitmap.
+bool has_game_layout(const DATAFILE *data) {
+  for (int i = 0; i < DAT_COUNT; ++i)
+    if (data[i].type == DAT_END || data[i].type != DATA_KINDS[i]) return false;
+  return true;
+}
+
+int set_mode_800x600(int depth) {
+  set_color_depth(depth);
+  return set_gfx_mode(GFX_AUTODETECT_FULLSCREEN, 800, 600, 0, 0);
+}
+
+}  // namespace
+
+void log_line(const char *message) {
+  FILE *log = std::fopen("log.txt", "ab");
+  if (!log) return;
+  std::fputs(message, log);
+  std::fputs("\r\n", log);
+  std::fclose(log);
+}
+
+void tick_handler(void) { logic_ticks.fetch_add(1); }
+
+void init_system(void) {
+  seed_random(static_cast<uint64_t>(std::time(nullptr)));
+
+  // Without a display the library cannot start, and every later library call would crash.
+  if (install_allegro(SYSTEM_AUTODETECT, &errno, atexit) != 0) {
+    std::fprintf(stderr, "vell: the Allegro library cannot start; vell needs an X display.\n");
+    std::exit(-1);
+  }
+
+  if (set_mode_800x600(16) < 0 && set_mode_800x600(15) < 0) {
+    std::fprintf(stderr, "vell: no 800x600 screen mode in 16 or 15 bits per pixel.\n");
+    std::exit(-1);
+  }
+  set_color_conversion(COLORCONV_TOTAL);
+
+  back_buffer = create_bitmap(SCREEN_W, SCREEN_H);
+  clear_to_color(back_buffer, makecol(0, 0, 0));
+
+  install_keyboard();
+  install_mouse();
+  install_timer();
+  install_int_ex(tick_handler, BPS_TO_TIMER(33));
+
+  // A second install answers 0 at once when the mouse driver is in place, negative without a mouse.
+  const bool has_mouse = install_mouse() >= 0;
+  if (!has_mouse) {
+    textout_centre_ex(screen, font, "No mouse detected, but you need one!", SCREEN_W / 2,
+                      SCREEN_H / 2, makecol(255, 255, 255), -1);
+    readkey();
+    game_state = STATE_QUIT;
+  }
+
+  install_sound(DIGI_AUTODETECT, MIDI_AUTODETECT, nullptr);
+
+  if (has_mouse) game_state = STATE_TITLE;
+}
+
+int load_game_data(void) {
+  game_data = load_datafile("vellres/vell.dat");
+  if (game_data && !has_game_layout(game_data)) {
+    unload_datafile(game_data);
+    game_data = nullptr;
+  }
+  if (!game_data) {
+    log_line("Not dat file.");
+    return -1;
+  }
+  reset_bouncers();
+  init_game_font();
+  return 0;
+}
+
+void shutdown_game(void) {
+  unload_datafile(game_data);
+  game_data = nullptr;
+  destroy_bitmap(back_buffer);
+  back_buffer = nullptr;
+}

@@ -1,0 +1,125 @@
+// The help line at the bottom of the screen: its 160 Hz clock, its scrolling row and its fade.
+#include <allegro.h>
+
+#include "frame/look.h"
+
+// The setup's own empty text: a pointer distinct from the library's empty_string.
+static const char no_help[4] = {0, 0, 0, 0};
+
+const char *help_text = no_help;
+const char *help_shown = no_help;
+int help_index = 0;
+int help_offset = 0;
+int help_fade = 256;
+char help_chars[256];
+volatile int help_ticks = 0;
+
+static int row_length(void) {
+  return SCREEN_W / 8 + 2;
+}
+
+// Runs in the library's timer thread; the main thread consumes the ticks.
+void help_tick(void) {
+  __atomic_add_fetch(&help_ticks, 1, __ATOMIC_SEQ_CST);
+}
+END_OF_FUNCTION(help_tick)
+
+void help_clear(void) {
+  int pos = 0;
+  for (int i = 0; i < row_length(); i++) pos += usetc(help_chars + pos, ' ');
+  usetc(help_chars + pos, 0);
+}
+
+void help_push_char(int c) {
+  // Room for a whole row of the widest characters plus the terminator, on the stack, so the
+  // shift cannot fail for want of memory.
+  char row[sizeof help_chars + 8];
+  char *from = help_chars;
+  int pos = 0;
+  if (ugetx(&from) != 0) {  // the first character scrolls out
+    for (int i = 1; i < row_length(); i++) {
+      int ch = ugetx(&from);
+      if (ch == 0) break;
+      pos += usetc(row + pos, ch);
+    }
+  }
+  pos += usetc(row + pos, c);
+  usetc(row + pos, 0);
+  ustrzncpy(help_chars, sizeof help_chars, row, row_length());
+}
+
+// The colour of a character cell at x: bright at the centre, fading towards both edges.
+int help_colour(int x, int fade) {
+  int dist = ABS(SCREEN_W / 2 - x);
+  int v = 15 - dist / (SCREEN_W / 32);
+  if (v < 0) v = 0;
+  return 16 + (v * fade) / 256;
+}
+
+static void draw_help_line(void) {
+  freeze_mouse_flag = TRUE;
+  acquire_screen();
+  char *p = help_chars;
+  for (int i = 0; i < row_length(); i++) {
+    int c = ugetx(&p);
+    if (c == 0) break;
+    int x = help_offset + 8 * i;
+    textprintf_ex(screen, font, x, SCREEN_H - 16, help_colour(x, help_fade), 0, "%c", c);
+  }
+  release_screen();
+  freeze_mouse_flag = FALSE;
+}
+
+// Shifts the next character of the shown text in, or a space once the text has run out.
+static void shift_next_char(void) {
+  int c = ugetat(help_shown, help_index);
+  if (c != 0) {
+    help_push_char(c);
+    help_index++;
+  } else {
+    help_push_char(' ');
+  }
+}
+
+static void advance_one_tick(void) {
+  help_offset--;
+  if (help_offset > -8) return;
+  help_offset = 0;
+  shift_next_char();
+  if (help_text == help_shown) {
+    help_fade += MIN(16, 256 - help_fade);
+    return;
+  }
+  help_fade -= MIN(32, help_fade);
+  if (help_fade > 0) return;
+  // The old text has faded out: the new one starts with up to four characters already shown.
+  help_clear();
+  help_index = 0;
+  help_shown = help_text;
+  for (int i = 0; i < 4; i++) {
+    int c = ugetat(help_shown, help_index);
+    if (c != 0) {
+      help_push_char(c);
+      help_index++;
+    }
+  }
+  help_fade = 256;
+}
+
+int help_line_proc(int msg, DIALOG *, int) {
+  if (msg == MSG_IDLE) {
+    if (__atomic_load_n(&help_ticks, __ATOMIC_SEQ_CST) <= 0) return D_O_K;
+    while (__atomic_load_n(&help_ticks, __ATOMIC_SEQ_CST) > 0) {
+      advance_one_tick();
+      __atomic_sub_fetch(&help_ticks, 1, __ATOMIC_SEQ_CST);
+    }
+    draw_help_line();
+  } else if (msg == MSG_RADIO) {
+    help_clear();
+    help_shown = help_text;
+    help_index = ustrlen(help_text);
+    help_fade = 256;
+    draw_help_line();
+  }
+  return D_O_K;
+}

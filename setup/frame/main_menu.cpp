@@ -1,0 +1,56 @@
+// The main menu: nine buttons in two columns and the handler that dispatches them.
+#include "frame/main_menu.h"
+
+#include <allegro.h>
+
+#include "frame/dialog_stack.h"
+#include "frame/look.h"
+#include "frame/save_exit.h"
+#include "input/joystick_page.h"
+#include "input/locale_page.h"
+#include "input/mouse_page.h"
+#include "sound/driver_dialog.h"
+#include "sound/sound_test.h"
+
+#define BUTTON(x, y, label, help) \
+  { d_button_proc, x, y, 125, 23, -1, 16, 0, D_EXIT, 0, 0, (void *)label, nullptr, (void *)help }
+
+DIALOG main_dialog[] = {
+  // clang-format off
+  BUTTON( 30,  32, "Autodetect",     "Attempt to autodetect your soundcard (ie. guess :-)"),
+  BUTTON(166,  32, "Test",           "Test the current settings"),
+  BUTTON( 30,  60, "Digital Driver", "Manually select a driver for playing digital samples"),
+  BUTTON(166,  60, "Midi Driver",    "Manually select a driver for playing MIDI music"),
+  BUTTON( 30,  88, "Locale",         "Select a keyboard layout and system language"),
+  BUTTON(166,  88, "Joystick",       "Calibrate your joystick"),
+  BUTTON( 30, 116, "Mouse",          "Configure your mouse"),
+  BUTTON( 30, 144, "Save and Exit",  "Exit from the program, saving the current settings into the file 'allegro.cfg'"),
+  BUTTON(166, 144, "Just Exit",      "Exit from the program, without saving the current settings"),
+  {help_line_proc, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr},
+  {d_yield_proc,   0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr},
+  {nullptr,        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr},
+  // clang-format on
+};
+
+int main_handler(int object_index) {
+  switch (object_index) {
+    case 0:
+      return autodetect_command();
+    case 1:
+      return test_command();
+    case 2:
+      return open_driver_page(0);
+    case 3:
+      return open_driver_page(1);
+    case 4:
+      return open_locale_page();
+    case 5:
+      return open_joystick_page();
+    case 6:
+      return open_mouse_page();
+    case 7:
+      return save_and_exit();
+    default:
+      return HANDLER_CLOSE;  // "Just Exit", Esc
+  }
+}

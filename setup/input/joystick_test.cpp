@@ -1,0 +1,169 @@
+// Installing a joystick: calibration through the notice overlay, then the live test screen.
+#include <allegro.h>
+#include <allegro/internal/aintern.h>
+
+#include "frame/look.h"
+#include "input/joystick_page.h"
+#include "input/page_alert.h"
+
+int shown_joystick = 0;
+
+static void text_line(BITMAP *bmp, const char *text, int x, int line) {
+  textout_ex(bmp, font, text, x, SCREEN_H / 2 - 60 + 20 * line, -1, -1);
+}
+
+static void draw_cross_hair(BITMAP *bmp, const JOYSTICK_STICK_INFO &stick) {
+  int x = (stick.axis[0].pos + 128) * SCREEN_W / 256;
+  int y = (stick.axis[1].pos + 128) * SCREEN_H / 256;
+  hline(bmp, x - 12, y, x + 12, 15);
+  vline(bmp, x, y - 12, y + 12, 15);
+  circle(bmp, x, y, 12, 1);
+  circlefill(bmp, x, y, 4, 31);
+}
+
+// "name: up down left right", each direction only while it is pushed.
+static void format_digital_stick(char *text, int size, const JOYSTICK_STICK_INFO &stick) {
+  static const struct {
+    int axis, positive;
+    const char *word;
+  } directions[] = {{1, 0, " up"}, {1, 1, " down"}, {0, 0, " left"}, {0, 1, " right"}};
+  char word[16];
+  ustrzcpy(text, size, stick.name);
+  ustrzcat(text, size, uconvert_ascii(":", word));
+  for (const auto &d : directions) {
+    const JOYSTICK_AXIS_INFO &axis = stick.axis[d.axis];
+    if (d.positive ? axis.d2 : axis.d1) ustrzcat(text, size, uconvert_ascii(d.word, word));
+  }
+}
+
+static void format_axis(char *text, int size, const JOYSTICK_STICK_INFO &stick) {
+  char format[32], left[8], right[8];
+  const JOYSTICK_AXIS_INFO &axis = stick.axis[0];
+  uszprintf(text, size, uconvert_ascii("%s: %s %4d %s", format), stick.name,
+            uconvert_ascii(axis.d1 ? "<-" : "  ", left), axis.pos,
+            uconvert_ascii(axis.d2 ? "->" : "  ", right));
+}
+
+void draw_joystick_state(BITMAP *bmp, int i) {
+  const int left = SCREEN_W / 2 - 96;
+  char text[512], format[32];
+  int line = 0;
+  if (joystick_driver) {
+    if (num_joysticks > 1) {
+      uszprintf(text, sizeof text, uconvert_ascii("%s (%d/%d)", format), joystick_driver->name,
+                i + 1, num_joysticks);
+      text_line(bmp, text, left, line);
+    } else {
+      text_line(bmp, joystick_driver->name, left, line);
+    }
+    line = 1;
+  }
+  const JOYSTICK_INFO &info = joy[i];
+  for (int s = 0; s < info.num_sticks; s++) {
+    const JOYSTICK_STICK_INFO &stick = info.stick[s];
+    if (stick.num_axis == 2 && (stick.flags & JOYFLAG_ANALOGUE)) {
+      draw_cross_hair(bmp, stick);
+      continue;
+    }
+    if (stick.num_axis == 2)
+      format_digital_stick(text, sizeof text, stick);
+    else
+      format_axis(text, sizeof text, stick);
+    text_line(bmp, text, left, line++);
+  }
+  // Two buttons to a line: even ones on the left, odd ones on the right.
+  for (int b = 0; b < info.num_buttons; b++) {
+    char mark[8];
+    uszprintf(text, sizeof text, uconvert_ascii("%s: %s", format), info.button[b].name,
+              uconvert_ascii(info.button[b].b ? "*" : "", mark));
+    text_line(bmp, text, b % 2 ? SCREEN_W / 2 + 32 : left, line);
+    if (b % 2) line++;
+  }
+  textout_centre_ex(bmp, font, uconvert_ascii("- press a key to accept -", text), SCREEN_W / 2,
+                    SCREEN_H - 16, 255, -1);
+}
+
+int joystick_test_key(int pressed) {
+  int ends = 0;
+  switch (pressed >> 8) {
+    case KEY_RIGHT:
+    case KEY_UP: shown_joystick++; break;
+    case KEY_LEFT:
+    case KEY_DOWN: shown_joystick--; break;
+    default: ends = (pressed & 0xFF) != 0;  // a key without a character (a function key) is ignored
+  }
+  shown_joystick = MAX(MIN(shown_joystick, num_joysticks - 1), 0);
+  return ends;
+}
+
+static int calibration_button_down(int i) {
+  poll_joystick();
+  return joy[i].button[0].b || joy[i].button[1].b;
+}
+
+// Walks the driver through its calibration steps for every joystick; 0 when all succeeded.
+// Each step waits for button 0 or 1 (or a key) and then for both buttons to be released.
+static int calibrate_joysticks(int *steps_shown) {
+  char buffer[32];
+  const char *second_line = uconvert_ascii("and press a button", buffer);
+  for (int i = 0; i < num_joysticks; i++) {
+    while (joy[i].flags & JOYFLAG_CALIBRATE) {
+      show_notice(calibrate_joystick_name(i), second_line);
+      *steps_shown = 1;
+      rest(10);
+      while (!calibration_button_down(i) && !keypressed()) rest(1);
+      if (calibrate_joystick(i) != 0) return -1;
+      rest(10);
+      while (calibration_button_down(i)) rest(1);
+      clear_keybuf();  // the key that confirmed the step
+    }
+  }
+  return 0;
+}
+
+static void wait_for_mouse_release(void) {
+  do
+    poll_mouse();
+  while (mouse_b);
+}
+
+static void run_test_screen(void) {
+  shown_joystick = 0;
+  while (!mouse_b) {
+    poll_joystick();
+    poll_mouse();
+    blit(notice_saved, notice_work, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
+    draw_joystick_state(notice_work, shown_joystick);
+    blit(notice_work, screen, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
+    if (keypressed() && joystick_test_key(readkey())) break;
+  }
+}
+
+void run_joystick_test(int type) {
+  char text[64];
+  help_line_proc(MSG_RADIO, nullptr, 0);
+  scare_mouse();
+  remove_joystick();
+  if (install_joystick(type) != 0) {
+    page_alert(uconvert_ascii("Error:", text), allegro_error, nullptr);
+    unscare_mouse();
+    return;
+  }
+  int steps_shown = 0;
+  if (calibrate_joysticks(&steps_shown) != 0) {
+    remove_joystick();
+    page_alert(uconvert_ascii("Error calibrating joystick", text), nullptr, nullptr);
+    hide_notice();
+    unscare_mouse();
+    return;
+  }
+  // The test screen draws over the overlay's saved screen, so the overlay must exist.
+  if (!steps_shown) show_notice(nullptr, nullptr);
+  wait_for_mouse_release();
+  clear_keybuf();
+  run_test_screen();
+  hide_notice();
+  wait_for_mouse_release();
+  clear_keybuf();
+  unscare_mouse();
+}

@@ -1,0 +1,148 @@
+// The keyboard and language lists: read from the library's datafiles, sorted, searched.
+#include <allegro.h>
+#include <stdlib.h>
+
+#include "frame/startup.h"
+#include "input/locale_page.h"
+#include "input/page_alert.h"
+
+char *keyboard_codes[LOCALE_LIST_SIZE];
+char *keyboard_names[LOCALE_LIST_SIZE];
+int keyboard_count;
+char *language_codes[LOCALE_LIST_SIZE];
+char *language_names[LOCALE_LIST_SIZE];
+int language_count;
+
+// clang-format off
+const locale_list locale_lists[2] = {
+  // datafile,     suffix,     length, name key,        error text,                   warning lines,                                            codes,          names,          count,           setting
+  {"keyboard.dat", "_CFG",     4,      "keyboard_name", "Error reading keyboard.dat", "Warning: current keyboard", "not found in keyboard.dat", keyboard_codes, keyboard_names, &keyboard_count, keyboard_setting},
+  {"language.dat", "TEXT_CFG", 8,      "language_name", "Error reading language.dat", "Warning: current language", "not found in language.dat", language_codes, language_names, &language_count, language_setting},
+};
+// clang-format on
+
+// A datafile fills at most all places but one, so that a current setting it lacks can always be
+// appended and preselected.
+enum { DATAFILE_ENTRIES = LOCALE_LIST_SIZE - 1 };
+
+static void append_entry(const locale_list &list, char *code, char *name) {
+  list.codes[*list.count] = code;
+  list.names[*list.count] = name;
+  (*list.count)++;
+}
+
+// Display name of an object: its key read from the object itself as a configuration, the code
+// when the key is missing. The configuration state is pushed, so the working one is untouched.
+static char *read_display_name(const char *config_path, const char *name_key, const char *code) {
+  push_config_state();
+  set_config_file(config_path);
+  char *name = ustrdup(get_config_string(nullptr, name_key, code));
+  pop_config_state();
+  return name;
+}
+
+void load_locale_list(int which) {
+  const locale_list &list = locale_lists[which];
+  char resource[32], text[64], suffix_buffer[32], key_buffer[32];
+  char path[256], config_path[256];
+  DATAFILE *datafile = nullptr;
+  if (find_allegro_resource(path, uconvert_ascii(list.datafile, resource), nullptr, nullptr,
+                            nullptr, nullptr, nullptr, sizeof path) == 0)
+    datafile = load_datafile(path);
+  if (!datafile) {
+    page_alert(uconvert_ascii(list.error_text, text), nullptr, nullptr);
+    return;
+  }
+  // "path#NAME" names an object inside the datafile.
+  ustrzcat(path, sizeof path, uconvert_ascii("#", text));
+  const char *suffix = uconvert_ascii(list.suffix, suffix_buffer);
+  const char *name_key = uconvert_ascii(list.name_key, key_buffer);
+
+  for (DATAFILE *object = datafile; object->type != DAT_END; object++) {
+    if (*list.count >= DATAFILE_ENTRIES) break;
+    const char *name = get_datafile_property(object, DAT_NAME);
+    // Only the first occurrence counts, and it must end the name: A_CFG_CFG is not taken.
+    const char *found = ustrstr(name, suffix);
+    if (!found || ugetc(found + ustrsize(suffix)) != 0) continue;
+    char *code = ustrdup(name);
+    if (!code) continue;
+    usetat(code, ustrlen(code) - list.suffix_length, 0);
+    ustrzcpy(config_path, sizeof config_path, path);
+    ustrzcat(config_path, sizeof config_path, name);
+    char *display = read_display_name(config_path, name_key, code);
+    if (!display) {
+      free(code);
+      continue;
+    }
+    append_entry(list, code, display);
+  }
+  unload_datafile(datafile);
+}
+
+// Bubble sort on the display names, case ignored; equal names keep their order.
+static void sort_list(const locale_list &list) {
+  bool swapped = true;
+  while (swapped) {
+    swapped = false;
+    for (int i = 0; i + 1 < *list.count; i++) {
+      if (ustricmp(list.names[i], list.names[i + 1]) <= 0) continue;
+      char *code = list.codes[i], *name = list.names[i];
+      list.codes[i] = list.codes[i + 1];
+      list.names[i] = list.names[i + 1];
+      list.codes[i + 1] = code;
+      list.names[i + 1] = name;
+      swapped = true;
+    }
+  }
+}
+
+void sort_keyboards(void) { sort_list(locale_lists[KEYBOARD_LIST]); }
+void sort_languages(void) { sort_list(locale_lists[LANGUAGE_LIST]); }
+
+int select_current_setting(int which) {
+  const locale_list &list = locale_lists[which];
+  if (*list.count < 1) return -1;
+  for (int i = 0; i < *list.count; i++)
+    if (ustricmp(list.codes[i], list.setting) == 0) return i;
+
+  char first[64], value[256], last[64], format[16];
+  uszprintf(value, sizeof value, uconvert_ascii("(%s)", format), list.setting);
+  page_alert(uconvert_ascii(list.warning_first, first), value,
+             uconvert_ascii(list.warning_last, last));
+  if (*list.count < LOCALE_LIST_SIZE) {
+    char *code = ustrdup(list.setting);
+    char *name = ustrdup(list.setting);
+    if (code && name) {
+      append_entry(list, code, name);
+      return *list.count - 1;
+    }
+    free(code);
+    free(name);
+  }
+  return 0;
+}
+
+static const char *list_text(const locale_list &list, int index, int *list_size) {
+  if (index >= 0) return list.names[index];
+  if (list_size) *list_size = *list.count;
+  return nullptr;
+}
+
+const char *keyboard_getter(int index, int *list_size) {
+  return list_text(locale_lists[KEYBOARD_LIST], index, list_size);
+}
+
+const char *language_getter(int index, int *list_size) {
+  return list_text(locale_lists[LANGUAGE_LIST], index, list_size);
+}
+
+void free_locale_lists(void) {
+  for (const locale_list &list : locale_lists) {
+    for (int i = 0; i < *list.count; i++) {
+      free(list.codes[i]);
+      free(list.names[i]);
+      list.codes[i] = list.names[i] = nullptr;
+    }
+    *list.count = 0;
+  }
+}

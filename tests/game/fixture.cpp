@@ -1,0 +1,92 @@
+// A small stand-in for the game's datafile, made in memory, and the library start-up for tests.
+#include "fixture.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "bitmap_font.h"
+#include "startup.h"
+
+namespace {
+
+struct object_spec {
+  int type;
+  int w;  // bitmap size, or sample length
+  int h;
+};
+
+const object_spec OBJECTS[DAT_COUNT] = {
+    {DAT_BITMAP, 99,  108},  // 0 bouncer frames
+    {DAT_BITMAP, 99,  108},
+    {DAT_BITMAP, 99,  108},
+    {DAT_BITMAP, 800, 600},  // 3 playfield
+    {DAT_SAMPLE, 64,  0  },  // 4 bounce
+    {DAT_BITMAP, 108, 18 },  // 5
+    {DAT_BITMAP, 100, 102},  // 6
+    {DAT_SAMPLE, 64,  0  },  // 7 launch
+    {DAT_SAMPLE, 64,  0  },  // 8 loss
+    {DAT_BITMAP, 440, 151},  // 9 glyph sheet
+    {DAT_BITMAP, 800, 600},  // 10 title
+    {DAT_MIDI,   0,   0  },  // 11 music
+    {DAT_BITMAP, 99,  34 },  // 12 catcher
+    {DAT_BITMAP, 299, 308},  // 13 scenery
+};
+
+MIDI empty_tune = {120, {}};
+
+
+void draw_glyph_sheet(BITMAP *sheet) {
+  clear_to_color(sheet, bitmap_mask_color(sheet));
+  hline(sheet, 0, 0, sheet->w - 1, makecol(255, 255, 0));
+  for (int k = 0; k < FONT_CHAR_COUNT; ++k) {
+    const int left = 22 * (k % 20), top = 30 * (k / 20) + 1;
+    rectfill(sheet, left, top, left + GLYPH_BAR_W - 1, top + 29, glyph_colour(k));
+  }
+}
+
+}  // namespace
+
+int glyph_colour(int k) { return makecol(8 + 2 * k, 255 - 2 * k, 40); }
+
+int background_colour(int index) {
+  return index == DAT_TITLE ? makecol(0, 0, 160) : makecol(0, 96, 0);
+}
+
+DATAFILE *make_test_datafile(void) {
+  DATAFILE *data = static_cast<DATAFILE *>(std::calloc(DAT_COUNT + 1, sizeof(DATAFILE)));
+  for (int i = 0; i < DAT_COUNT; ++i) {
+    const object_spec &o = OBJECTS[i];
+    data[i].type = o.type;
+    if (o.type == DAT_BITMAP) {
+      BITMAP *b = create_bitmap(o.w, o.h);
+      clear_to_color(b, i == DAT_PLAYFIELD || i == DAT_TITLE ? background_colour(i)
+                                                            : makecol(200, 100 + 10 * i, 50));
+      if (i == DAT_GLYPHS) draw_glyph_sheet(b);
+      data[i].dat = b;
+    } else if (o.type == DAT_SAMPLE) {
+      SAMPLE *s = create_sample(8, 0, 11025, o.w);
+      for (int n = 0; n < o.w; ++n) static_cast<unsigned char *>(s->data)[n] = 128;
+      data[i].dat = s;
+    } else {
+      data[i].dat = &empty_tune;
+    }
+  }
+  data[DAT_COUNT].type = DAT_END;
+  return data;
+}
+
+void free_test_datafile(DATAFILE *data) {
+  for (int i = 0; i < DAT_COUNT; ++i) {
+    if (data[i].type == DAT_BITMAP) destroy_bitmap(static_cast<BITMAP *>(data[i].dat));
+    if (data[i].type == DAT_SAMPLE) destroy_sample(static_cast<SAMPLE *>(data[i].dat));
+  }
+  std::free(data);
+}
+
+void start_library_headless(void) {
+  static bool started = false;
+  if (started) return;
+  if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0) std::abort();
+  set_color_depth(16);
+  started = true;
+}

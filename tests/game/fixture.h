@@ -1,0 +1,21 @@
+// A small stand-in for the game's datafile, made in memory, and the library start-up for tests.
+#pragma once
+
+#include <allegro.h>
+
+enum { GLYPH_BAR_W = 7 };  // narrower than every glyph, so neighbouring bars never touch
+
+// Colour of glyph k (character 32 + k) on the fixture's glyph sheet.
+int glyph_colour(int k);
+// Colour of the whole fixture background object (3 or 10).
+int background_colour(int index);
+
+// The fourteen objects in the game's layout: bitmaps of the sizes the game copies, in the current
+// colour depth, short silent samples, an empty tune and a glyph sheet whose glyph k is a bar of
+// GLYPH_BAR_W x cell_h in glyph_colour(k) at the left of its cell; the rest of each cell is the mask
+// colour, and the sheet's top row, which belongs to no cell, is in a colour no glyph has.
+DATAFILE *make_test_datafile(void);
+void free_test_datafile(DATAFILE *data);
+
+// Starts the library without a display (memory bitmaps only) in 16-bit colour; once per process.
+void start_library_headless(void);

@@ -1,0 +1,193 @@
+// The game loop on a real screen: the state table with held keys, the tick catch-up, the frames.
+#include "game_loop.h"
+
+#include <gtest/gtest.h>
+
+#include "bitmap_font.h"
+#include "fixture.h"
+#include "play_rules.h"
+#include "startup.h"
+
+namespace {
+
+int glyph_of(char c) { return glyph_colour(c - 32); }
+
+class GameLoop : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    init_system();
+    remove_keyboard();  // key[] is set by the tests alone; the X driver would clear it on focus changes
+    game_data = make_test_datafile();
+    reset_bouncers();
+    init_game_font();
+    game_font.visible = -1;
+  }
+  static void TearDownTestSuite() {
+    free_test_datafile(game_data);
+    game_data = nullptr;
+  }
+  void SetUp() override {
+    remove_int(tick_handler);  // the tests hand out the ticks themselves
+    for (int k : {KEY_P, KEY_Q, KEY_ESC}) key[k] = 0;
+    logic_ticks = 0;
+    tries = 5;
+    level = 0;
+    crossed_count = 0;
+    reset_bouncers();
+  }
+  void hold(std::initializer_list<int> keys) {
+    for (int k : {KEY_P, KEY_Q, KEY_ESC}) key[k] = 0;
+    for (int k : keys) key[k] = 1;
+  }
+};
+
+TEST_F(GameLoop, StartUpSetsTheScreenTheBufferAndTheTicks) {
+  EXPECT_EQ(SCREEN_W, 800);
+  EXPECT_EQ(SCREEN_H, 600);
+  EXPECT_TRUE(bitmap_color_depth(screen) == 16 || bitmap_color_depth(screen) == 15);
+  ASSERT_NE(back_buffer, nullptr);
+  EXPECT_EQ(back_buffer->w, 800);
+  EXPECT_EQ(back_buffer->h, 600);
+
+  // The 33 Hz callback counts while it is installed; wait for it with a bound.
+  logic_ticks = 0;
+  install_int_ex(tick_handler, BPS_TO_TIMER(33));
+  for (int i = 0; i < 300 && logic_ticks.load() < 3; ++i) rest(10);
+  remove_int(tick_handler);
+  EXPECT_GE(logic_ticks.load(), 3);
+}
+
+TEST_F(GameLoop, StateTableWithHeldKeys) {
+  struct {
+    const char *name;
+    int from;
+    std::initializer_list<int> keys;
+    int tries_before;
+    int to;
+  } cases[] = {
+      {"title, nothing held", STATE_TITLE, {}, 5, STATE_TITLE},
+      {"title, P", STATE_TITLE, {KEY_P}, 5, STATE_PLAY},
+      {"title, Esc", STATE_TITLE, {KEY_ESC}, 5, STATE_QUIT},
+      {"title, P and Esc: Esc wins", STATE_TITLE, {KEY_P, KEY_ESC}, 5, STATE_QUIT},
+      {"title, Q does nothing", STATE_TITLE, {KEY_Q}, 5, STATE_TITLE},
+      {"play, nothing held", STATE_PLAY, {}, 5, STATE_PLAY},
+      {"play, Esc", STATE_PLAY, {KEY_ESC}, 5, STATE_GAME_OVER},
+      {"play, P and Q do nothing", STATE_PLAY, {KEY_P, KEY_Q}, 5, STATE_PLAY},
+      {"play, tries used up", STATE_PLAY, {}, 0, STATE_GAME_OVER},
+      {"game over, nothing held", STATE_GAME_OVER, {}, 0, STATE_GAME_OVER},
+      {"game over, Esc does nothing", STATE_GAME_OVER, {KEY_ESC}, 0, STATE_GAME_OVER},
+      {"game over, P", STATE_GAME_OVER, {KEY_P}, 0, STATE_PLAY},
+      {"game over, Q", STATE_GAME_OVER, {KEY_Q}, 0, STATE_TITLE},
+      {"game over, P and Q: Q wins", STATE_GAME_OVER, {KEY_P, KEY_Q}, 0, STATE_TITLE},
+      {"unknown state stays", 0, {KEY_P, KEY_Q, KEY_ESC}, 5, 0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    game_state = c.from;
+    tries = c.tries_before;
+    hold(c.keys);
+    run_loop_iteration();
+    EXPECT_EQ(game_state, c.to);
+    if (c.to == STATE_PLAY && c.from != STATE_PLAY) {
+      EXPECT_EQ(tries, 5);
+    }
+  }
+  hold({});
+}
+
+TEST_F(GameLoop, EscAndPOnTheTitleEndTheLoop) {
+  game_font.visible = 0;
+  game_state = STATE_TITLE;
+  hold({KEY_P, KEY_ESC});
+  run_game_loop();
+  EXPECT_EQ(game_state, STATE_QUIT);
+  EXPECT_TRUE(game_font.visible);
+  hold({});
+}
+
+TEST_F(GameLoop, NewGameDropsTheTicksOfTheTitleAndStepsOncePerTick) {
+  game_state = STATE_TITLE;
+  logic_ticks = 500;
+  tries = -3;
+  crossed_count = 9;
+  hold({KEY_P});
+  run_loop_iteration();
+  hold({});
+  ASSERT_EQ(game_state, STATE_PLAY);
+  EXPECT_EQ(logic_ticks.load(), 0);
+  EXPECT_EQ(tries, 5);
+  EXPECT_EQ(crossed_count, 0);
+
+  run_loop_iteration();  // no tick yet: no step, the level counter still shows 0
+  EXPECT_EQ(level, 0);
+  EXPECT_FALSE(bouncers[0].active);
+  EXPECT_EQ(getpixel(back_buffer, 10, 10), glyph_of('L'));
+
+  logic_ticks = 3;
+  run_loop_iteration();
+  EXPECT_EQ(logic_ticks.load(), 0);
+  EXPECT_EQ(level, 1);
+  EXPECT_TRUE(bouncers[0].active);
+  EXPECT_FLOAT_EQ(bouncers[0].x, 30.0f + 3 * bouncers[0].vx);  // three steps, one launch
+}
+
+TEST_F(GameLoop, LastTwoLostInOneCatchUpShowTriesMinusOne) {
+  game_state = STATE_PLAY;
+  tries = 1;
+  for (int i : {0, 1}) {
+    bouncers[i].active = -1;
+    bouncers[i].x = 100.0f + 200 * i;
+    bouncers[i].y = 660.0f;
+    bouncers[i].vy = 5.0f;
+  }
+  logic_ticks = 2;
+  run_loop_iteration();
+  EXPECT_EQ(tries, -1);
+  EXPECT_EQ(game_state, STATE_GAME_OVER);
+
+  // The frame still is the play frame, with the counter at 649 ("Tries  -1" is 151 wide).
+  const int field = background_colour(DAT_PLAYFIELD);
+  EXPECT_EQ(getpixel(back_buffer, 648, 10), field);
+  EXPECT_EQ(getpixel(back_buffer, 649, 10), glyph_of('T'));
+  EXPECT_EQ(getpixel(screen, 649, 10), glyph_of('T'));
+  // "Tries -1": T r i e s blank, then the minus glyph.
+  const int minus_x = 649 + (14 + 1) + (17 + 1) + (7 + 1) + (15 + 1) + (14 + 1) + (22 + 1);
+  EXPECT_EQ(getpixel(back_buffer, minus_x, 10), glyph_of('-'));
+
+  run_loop_iteration();  // the game-over screen: "GameOver" centred at x = 332, top 100
+  EXPECT_EQ(getpixel(back_buffer, 331, 100), field);
+  EXPECT_EQ(getpixel(back_buffer, 332, 100), glyph_of('G'));
+  EXPECT_EQ(getpixel(back_buffer, 400 - 34 / 2, 180), glyph_of('O'));  // "Or", two lines lower
+}
+
+TEST_F(GameLoop, PlayFrameDrawsCountersObjectsAndCatchers) {
+  game_state = STATE_PLAY;
+  bouncers[2].active = -1;
+  bouncers[2].frame = 2;
+  bouncers[2].angle = 0.0f;
+  bouncers[2].draw_x = 300;
+  bouncers[2].draw_y = 200;
+  catcher_x = 360;
+  run_loop_iteration();
+  EXPECT_EQ(getpixel(back_buffer, 664, 10), glyph_of('T'));
+  EXPECT_EQ(getpixel(back_buffer, 10, 10), glyph_of('L'));
+  const int sprite2 = getpixel(static_cast<BITMAP *>(game_data[DAT_BOUNCER_2].dat), 0, 0);
+  EXPECT_EQ(getpixel(back_buffer, 349, 254), sprite2);
+  EXPECT_EQ(bouncers[2].sprite, game_data[DAT_BOUNCER_2].dat);
+  const int catcher = getpixel(static_cast<BITMAP *>(game_data[DAT_CATCHER].dat), 0, 0);
+  EXPECT_EQ(getpixel(back_buffer, 360, 565), catcher);
+  EXPECT_EQ(getpixel(back_buffer, 359, 565), background_colour(DAT_PLAYFIELD));
+  EXPECT_EQ(getpixel(back_buffer, 740, 565), catcher);
+}
+
+TEST_F(GameLoop, UnknownStateOnlyPresentsTheLastFrameAgain) {
+  clear_to_color(back_buffer, makecol(255, 0, 255) ^ 0x0841);
+  const int marker = getpixel(back_buffer, 400, 300);
+  game_state = 7;
+  run_loop_iteration();
+  EXPECT_EQ(getpixel(back_buffer, 400, 300), marker);
+  EXPECT_EQ(getpixel(screen, 400, 300), marker);
+  EXPECT_EQ(getpixel(screen, 10, 10), marker);
+}
+
+}  // namespace

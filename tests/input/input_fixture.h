@@ -1,0 +1,34 @@
+// Shared set-up of the input page tests: the setup started for real in a temporary folder that is
+// also HOME (where the library's resource search finds the tests' datafiles), alerts recorded and
+// answered with real key presses, and datafiles packed by the library's dat tool.
+#pragma once
+#include <allegro.h>
+
+#include <string>
+#include <vector>
+
+// The setup's start-up in a fresh temporary folder, the main menu run through to running.
+// Returns the folder, empty on failure.
+std::string start_setup_for_input_tests(void);
+
+// Removes a folder made by start_setup_for_input_tests with all it holds.
+void remove_folder(const std::string &folder);
+
+// Files for a datafile: object name, taken from the file name by dat, and the file's text.
+struct datafile_object {
+  std::string file_name;  // "us.cfg" becomes US_CFG
+  std::string text;
+};
+// Packs the objects in order into a datafile with dat (-n0 -s1 -t DATA); false when dat failed.
+bool make_datafile(const std::string &path, const std::vector<datafile_object> &objects);
+
+// Every alert shown since the last call, each as its non-null lines joined by "|".
+std::vector<std::string> take_alerts(void);
+
+// Runs update_frame until the top dialog runs (true) or a bound passes.
+bool run_until_running(void);
+// With a page running over the main menu: presses Esc on it and runs the frame until the main
+// menu runs again.
+bool leave_page(void);
+// The top dialog, or null.
+DIALOG *top_dialog(void);

@@ -1,0 +1,261 @@
+// The Locale page against the real library: lists read from datafiles packed by dat, sorting,
+// preselection, warnings and errors, the page's OK and Cancel, and the reload of the library's texts.
+#include "input/locale_page.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "frame/dialog_stack.h"
+#include "frame/main_menu.h"
+#include "frame/startup.h"
+#include "input_fixture.h"
+#include "setup_fixture.h"
+
+namespace {
+
+std::string home;
+
+enum { OK = 0, CANCEL = 1, KEYBOARDS = 2, LANGUAGES = 3 };
+
+const std::vector<datafile_object> us_and_france = {
+    {"us.cfg", "keyboard_name = United States\n"},
+    {"fr.cfg", "keyboard_name = France\n"},
+};
+const std::vector<datafile_object> english_and_german = {
+    {"entext.cfg", "language_name = English\n"},
+    {"detext.cfg", "language_name = Deutsch\n"},
+};
+
+std::vector<std::string> list_of(char **texts, int count) {
+  return std::vector<std::string>(texts, texts + count);
+}
+
+class Locale : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    home = start_setup_for_input_tests();
+    ASSERT_FALSE(home.empty());
+  }
+  static void TearDownTestSuite() { remove_folder(home); }
+  void SetUp() override {
+    free_locale_lists();
+    locale_dialog[KEYBOARDS].d1 = locale_dialog[LANGUAGES].d1 = 0;
+    set_settings("us", "en");
+    ASSERT_TRUE(make_datafile(home + "/keyboard.dat", us_and_france));
+    ASSERT_TRUE(make_datafile(home + "/language.dat", english_and_german));
+    take_alerts();
+  }
+  void TearDown() override {
+    if (top_dialog() != main_dialog || dialog_stack[dialog_depth - 1].state != DIALOG_RUNNING) {
+      EXPECT_TRUE(leave_page());
+    }
+  }
+  static void set_settings(const char *keyboard, const char *language) {
+    ustrzcpy(keyboard_setting, sizeof keyboard_setting, keyboard);
+    ustrzcpy(language_setting, sizeof language_setting, language);
+  }
+  // Opens the page as the main menu's Locale button does; true when the page came up.
+  static bool open_page(void) {
+    EXPECT_EQ(open_locale_page(), HANDLER_STAY);
+    if (dialog_stack[dialog_depth - 1].state != DIALOG_COVERING) return false;
+    return run_until_running() && top_dialog() == locale_dialog;
+  }
+};
+
+TEST_F(Locale, ListsAreSortedByNameAndTheSettingIsPreselected) {
+  ASSERT_TRUE(open_page());
+  EXPECT_TRUE(take_alerts().empty());
+  EXPECT_EQ(list_of(keyboard_names, keyboard_count),
+            (std::vector<std::string>{"France", "United States"}));
+  EXPECT_EQ(list_of(keyboard_codes, keyboard_count), (std::vector<std::string>{"FR", "US"}));
+  EXPECT_EQ(list_of(language_names, language_count),
+            (std::vector<std::string>{"Deutsch", "English"}));
+  EXPECT_EQ(locale_dialog[KEYBOARDS].d1, 1);
+  EXPECT_EQ(locale_dialog[LANGUAGES].d1, 1);
+  int size = -1;
+  EXPECT_EQ(keyboard_getter(-1, &size), nullptr);
+  EXPECT_EQ(size, 2);
+  EXPECT_STREQ(keyboard_getter(0, nullptr), "France");
+
+  EXPECT_EQ(locale_handler(OK), HANDLER_CLOSE);
+  EXPECT_STREQ(keyboard_setting, "US");  // the code as the datafile spells it
+  EXPECT_STREQ(language_setting, "EN");
+}
+
+TEST_F(Locale, MissingSettingIsAppendedWarnedOnceAndSortedLater) {
+  set_settings("ab", "en");
+  ASSERT_TRUE(open_page());
+  EXPECT_EQ(take_alerts(),
+            std::vector<std::string>{"Warning: current keyboard|(ab)|not found in keyboard.dat"});
+  EXPECT_EQ(list_of(keyboard_names, keyboard_count),
+            (std::vector<std::string>{"France", "United States", "ab"}));
+  EXPECT_EQ(locale_dialog[KEYBOARDS].d1, 2);
+  locale_handler(OK);
+  EXPECT_STREQ(keyboard_setting, "ab");
+  ASSERT_TRUE(leave_page());
+
+  ASSERT_TRUE(open_page());
+  EXPECT_TRUE(take_alerts().empty());
+  EXPECT_EQ(list_of(keyboard_names, keyboard_count),
+            (std::vector<std::string>{"ab", "France", "United States"}));
+  EXPECT_EQ(locale_dialog[KEYBOARDS].d1, 0);
+}
+
+TEST_F(Locale, MissingLanguageIsWarnedAfterTheKeyboard) {
+  set_settings("xx", "yy");
+  ASSERT_TRUE(open_page());
+  EXPECT_EQ(take_alerts(), (std::vector<std::string>{
+                               "Warning: current keyboard|(xx)|not found in keyboard.dat",
+                               "Warning: current language|(yy)|not found in language.dat",
+                           }));
+  EXPECT_STREQ(language_getter(locale_dialog[LANGUAGES].d1, nullptr), "yy");
+}
+
+TEST_F(Locale, ObjectsAreTakenByTheirSuffix) {
+  // The same objects in both datafiles; no object names itself, so the code is the display name.
+  const char *unnamed = "[other]\nkeyboard_name = not in the unnamed section\n";
+  const std::vector<datafile_object> objects = {
+      {"us.cfg", unnamed},      {"a.cfgx", unnamed},     {"a_cfg.cfg", unnamed},
+      {"abctext.cfg", unnamed}, {"frtext.cfg", unnamed},
+  };
+  ASSERT_TRUE(make_datafile(home + "/keyboard.dat", objects));
+  ASSERT_TRUE(make_datafile(home + "/language.dat", objects));
+  set_settings("us", "abc");
+  ASSERT_TRUE(open_page());
+  EXPECT_TRUE(take_alerts().empty());
+  // US_CFG, ABCTEXT_CFG and FRTEXT_CFG end in _CFG; A_CFGX does not, and in A_CFG_CFG the first
+  // _CFG is not at the end.
+  EXPECT_EQ(list_of(keyboard_codes, keyboard_count),
+            (std::vector<std::string>{"ABCTEXT", "FRTEXT", "US"}));
+  EXPECT_EQ(list_of(keyboard_names, keyboard_count),
+            (std::vector<std::string>{"ABCTEXT", "FRTEXT", "US"}));
+  EXPECT_EQ(list_of(language_codes, language_count), (std::vector<std::string>{"ABC", "FR"}));
+}
+
+TEST_F(Locale, UnreadableDatafileGivesItsErrorAndTheOtherListStillWorks) {
+  struct Case {
+    const char *what;
+    const char *file;
+    bool broken;  // present but not a datafile, else missing
+    const char *error;
+  } cases[] = {
+      {"keyboard.dat missing", "keyboard.dat", false, "Error reading keyboard.dat"},
+      {"keyboard.dat broken", "keyboard.dat", true, "Error reading keyboard.dat"},
+      {"language.dat missing", "language.dat", false, "Error reading language.dat"},
+      {"language.dat broken", "language.dat", true, "Error reading language.dat"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    std::string path = home + "/" + c.file;
+    if (c.broken)
+      write_file(path, "slh.ALL.not a datafile at all");
+    else
+      remove(path.c_str());
+    locale_dialog[KEYBOARDS].d1 = locale_dialog[LANGUAGES].d1 = 0;
+    ASSERT_TRUE(open_page());
+    EXPECT_EQ(take_alerts(), std::vector<std::string>{c.error});
+    bool keyboard_readable = std::string(c.file) != "keyboard.dat";
+    EXPECT_EQ(keyboard_count, keyboard_readable ? 2 : 0);
+    EXPECT_EQ(language_count, keyboard_readable ? 0 : 2);
+    locale_handler(OK);
+    // Only the list that was read is applied.
+    EXPECT_STREQ(keyboard_setting, keyboard_readable ? "US" : "us");
+    EXPECT_STREQ(language_setting, keyboard_readable ? "en" : "EN");
+    ASSERT_TRUE(leave_page());
+  }
+}
+
+TEST_F(Locale, NeitherDatafileReadableOpensNoPageAndTriesAgainNextTime) {
+  remove((home + "/keyboard.dat").c_str());
+  remove((home + "/language.dat").c_str());
+  const std::vector<std::string> errors = {"Error reading keyboard.dat",
+                                           "Error reading language.dat"};
+  for (int press = 0; press < 2; press++) {
+    EXPECT_EQ(open_locale_page(), HANDLER_STAY);
+    EXPECT_EQ(take_alerts(), errors);
+    EXPECT_EQ(top_dialog(), main_dialog);
+    EXPECT_EQ(dialog_stack[dialog_depth - 1].state, DIALOG_RUNNING);
+  }
+  // Once the files are there, the next press reads them.
+  ASSERT_TRUE(make_datafile(home + "/keyboard.dat", us_and_france));
+  ASSERT_TRUE(open_page());
+  EXPECT_EQ(take_alerts(), std::vector<std::string>{"Error reading language.dat"});
+  EXPECT_EQ(keyboard_count, 2);
+}
+
+TEST_F(Locale, CancelAndEscChangeNothingWhileEitherListAppliesBoth) {
+  for (int ending : {int(CANCEL), -1}) {
+    ASSERT_TRUE(open_page());
+    locale_dialog[KEYBOARDS].d1 = 0;  // France
+    locale_dialog[LANGUAGES].d1 = 0;  // Deutsch
+    EXPECT_EQ(locale_handler(ending), HANDLER_CLOSE);
+    EXPECT_STREQ(keyboard_setting, "us");
+    EXPECT_STREQ(language_setting, "en");
+    ASSERT_TRUE(leave_page());
+  }
+  // A double click ends the page through the list it was made in; both selections are stored.
+  for (int list : {int(KEYBOARDS), int(LANGUAGES)}) {
+    set_settings("us", "en");
+    ASSERT_TRUE(open_page());
+    locale_dialog[KEYBOARDS].d1 = 0;
+    locale_dialog[LANGUAGES].d1 = 0;
+    EXPECT_EQ(locale_handler(list), HANDLER_CLOSE);
+    EXPECT_STREQ(keyboard_setting, "FR");
+    EXPECT_STREQ(language_setting, "DE");
+    ASSERT_TRUE(leave_page());
+  }
+}
+
+// Every section and key of the current configuration with its value.
+std::map<std::string, std::string> configuration_contents(void) {
+  std::map<std::string, std::string> contents;
+  const char **sections = nullptr;
+  int section_count = list_config_sections(&sections);
+  std::vector<std::string> names(sections, sections + section_count);
+  free_config_entries(&sections);
+  names.push_back("");  // the unnamed section
+  for (const std::string &section : names) {
+    const char *name = section.empty() ? nullptr : section.c_str();
+    const char **entries = nullptr;
+    int entry_count = list_config_entries(name, &entries);
+    for (int i = 0; i < entry_count; i++)
+      contents[section + "/" + entries[i]] = get_config_string(name, entries[i], "");
+    free_config_entries(&entries);
+  }
+  return contents;
+}
+
+TEST_F(Locale, ChosenLanguageTranslatesTheLibraryAndKeepsTheWorkingConfiguration) {
+  // The project's own language.dat, as the build packs it.
+  ASSERT_EQ(system(("cp " DIST_DIR "/language.dat '" + home + "/language.dat'").c_str()), 0);
+  std::map<std::string, std::string> before = configuration_contents();
+  ASSERT_FALSE(before.empty());
+  ASSERT_TRUE(open_page());
+  int french = -1;
+  for (int i = 0; i < language_count; i++)
+    if (std::string(language_codes[i]) == "FR") french = i;
+  ASSERT_GE(french, 0);
+  EXPECT_STREQ(language_names[french], "Fran\xC3\xA7" "ais");
+  locale_dialog[LANGUAGES].d1 = french;
+  locale_handler(OK);
+  EXPECT_STREQ(get_config_text("No joystick"), "Pas de joystick");
+  EXPECT_EQ(configuration_contents(), before);
+  // The library's own messages follow: a driver's name and an error text.
+  install_joystick(JOY_TYPE_NONE);
+  EXPECT_STREQ(joystick_driver->name, "Pas de joystick");
+  remove_joystick();
+  ASSERT_TRUE(leave_page());
+
+  ASSERT_TRUE(open_page());
+  locale_dialog[LANGUAGES].d1 = 1;  // English, after Deutsch
+  ASSERT_STREQ(language_codes[1], "EN");
+  locale_handler(OK);
+  EXPECT_STREQ(get_config_text("No joystick"), "No joystick");
+  EXPECT_EQ(configuration_contents(), before);
+}
+
+}  // namespace

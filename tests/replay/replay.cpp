@@ -1,0 +1,133 @@
+// Replays recorded play through the game's own step and traces it from the exported state.
+#include "replay.h"
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "fixture.h"
+#include "game_loop.h"
+#include "play_rules.h"
+#include "startup.h"
+
+bool load_recording(const std::string &path, recording *out, std::string *error) {
+  std::ifstream in(path);
+  if (!in) {
+    *error = "cannot open " + path;
+    return false;
+  }
+  out->mouse_x.clear();
+  bool have_seed = false;
+  std::string line;
+  int number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    if (!have_seed) {
+      std::string word;
+      if (!(fields >> word >> out->seed) || word != "seed") {
+        *error = path + ":" + std::to_string(number) + ": expected \"seed N\"";
+        return false;
+      }
+      have_seed = true;
+      continue;
+    }
+    long count;
+    int x;
+    if (!(fields >> count >> x) || count < 1 || count > 10000000) {
+      *error = path + ":" + std::to_string(number) + ": expected \"COUNT X\"";
+      return false;
+    }
+    out->mouse_x.insert(out->mouse_x.end(), count, x);
+  }
+  if (!have_seed) *error = path + ": no seed";
+  return have_seed;
+}
+
+bool save_recording(const std::string &path, const recording &rec, const std::string &comment) {
+  std::ofstream out(path);
+  out << "# " << comment << "\n# seed, then runs of \"steps mouse_x\"\nseed " << rec.seed << "\n";
+  for (size_t i = 0; i < rec.mouse_x.size();) {
+    size_t j = i;
+    while (j < rec.mouse_x.size() && rec.mouse_x[j] == rec.mouse_x[i]) ++j;
+    out << (j - i) << " " << rec.mouse_x[i] << "\n";
+    i = j;
+  }
+  return static_cast<bool>(out);
+}
+
+namespace {
+
+// Slots are listed by their records; a record that leaves the screen on the right was past
+// x = 810 + half_w just before, so its last position tells a crossing from a loss.
+std::string describe(int step, const char *what, int slot, const bouncer &b) {
+  char line[96];
+  std::snprintf(line, sizeof line, "%d %s slot %d x %.1f", step, what, slot, b.x);
+  return line;
+}
+
+void trace_step(int step, const bouncer (&before)[BOUNCER_COUNT], int tries_before,
+                int level_before, int crossed_before, std::vector<std::string> *trace) {
+  int crossings = 0, losses = 0;
+  for (int s = 0; s < BOUNCER_COUNT; ++s) {
+    const bouncer &was = before[s], &now = bouncers[s];
+    if (!was.active && now.active) {
+      char line[64];
+      std::snprintf(line, sizeof line, "%d launch slot %d vx %.1f", step, s, now.vx);
+      trace->push_back(line);
+    } else if (was.active && !now.active) {
+      const bool crossed = was.x > 810.0 + was.half_w;
+      (crossed ? crossings : losses)++;
+      trace->push_back(describe(step, crossed ? "cross" : "loss", s, was));
+    } else if (was.active && now.vy < was.vy) {
+      // Gravity only ever adds to vy; a smaller one means the record was sent up again.
+      trace->push_back(describe(step, was.x > 700.0f ? "bounce" : "catch", s, was));
+    }
+  }
+  if (crossed_count - crossed_before != crossings || tries_before - tries != losses)
+    trace->push_back(std::to_string(step) + " counters disagree: crossed " +
+                     std::to_string(crossed_count) + " tries " + std::to_string(tries));
+  if (level != level_before) trace->push_back(std::to_string(step) + " level " + std::to_string(level));
+  if (tries != tries_before) trace->push_back(std::to_string(step) + " tries " + std::to_string(tries));
+}
+
+}  // namespace
+
+void start_play_fixture(void) {
+  static bool started = false;
+  if (started) return;
+  start_library_headless();
+  game_data = make_test_datafile();
+  started = true;
+}
+
+std::vector<std::string> run_play(uint64_t seed, int steps, const mouse_chooser &choose,
+                                  std::vector<int> *used) {
+  start_play_fixture();
+  seed_random(seed);
+  catcher_x = catcher_lane = 0;
+  start_new_game();
+  std::vector<std::string> trace;
+  bouncer before[BOUNCER_COUNT];
+  for (int step = 1; step <= steps; ++step) {
+    const int x = choose(step);
+    if (used) used->push_back(x);
+    mouse_x = x;
+    std::copy(std::begin(bouncers), std::end(bouncers), before);
+    const int tries_before = tries, level_before = level, crossed_before = crossed_count;
+    game_step();
+    trace_step(step, before, tries_before, level_before, crossed_before, &trace);
+    if (tries < 1) {
+      trace.push_back(std::to_string(step) + " game over");
+      start_new_game();
+    }
+  }
+  return trace;
+}
+
+std::vector<std::string> replay_trace(const recording &rec) {
+  return run_play(rec.seed, static_cast<int>(rec.mouse_x.size()),
+                  [&rec](int step) { return rec.mouse_x[step - 1]; });
+}

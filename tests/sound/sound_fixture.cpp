@@ -1,0 +1,145 @@
+// Shared set-up of the sound tests (see sound_fixture.h) and their entry.
+#include "sound_fixture.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "frame/dialog_stack.h"
+#include "frame/look.h"
+#include "sound/driver_dialog.h"
+#include "sound/sound_params.h"
+
+static int base_handler(int) { return HANDLER_STAY; }
+
+DIALOG base_dialog[] = {
+  {d_button_proc,  30, 32, 125, 23, -1, 16, 0, D_EXIT, 0, 0, (void *)"Base", nullptr, nullptr},
+  {help_line_proc, 0,  0,  0,   0,  0,  0,  0, 0,      0, 0, nullptr,        nullptr, nullptr},
+  {d_yield_proc,   0,  0,  0,   0,  0,  0,  0, 0,      0, 0, nullptr,        nullptr, nullptr},
+  {nullptr,        0,  0,  0,   0,  0,  0,  0, 0,      0, 0, nullptr,        nullptr, nullptr},
+};
+
+void start_sound_config(const std::string &file_text) {
+  FILE *file = fopen("allegro.cfg", "w");
+  ASSERT_NE(file, nullptr);
+  fputs(file_text.c_str(), file);
+  fclose(file);
+  set_config_file("allegro.cfg");
+  convert_sound_params(sound_params);
+  load_sound_params();
+  build_driver_choices();
+  set_config_data("", 0);
+  write_sound_params(0);
+  mark_present_drivers();
+}
+
+bool pump_until(const std::function<bool()> &done, double seconds) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    update_frame();
+  }
+  return true;
+}
+
+DIALOG *running_dialog(void) {
+  if (dialog_depth < 1) return nullptr;
+  const ACTIVE_DIALOG &top = dialog_stack[dialog_depth - 1];
+  return top.state == DIALOG_RUNNING ? top.dialog : nullptr;
+}
+
+bool wait_running(DIALOG *dialog) {
+  return pump_until([dialog] { return running_dialog() == dialog; });
+}
+
+void press_on(int object, int scancode, int ascii) {
+  ACTIVE_DIALOG &top = dialog_stack[dialog_depth - 1];
+  offer_focus(top.dialog, object, &top.player->focus_obj, TRUE);
+  press_key(scancode, ascii);
+}
+
+void press_key(int scancode, int ascii) { simulate_keypress((scancode << 8) | ascii); }
+
+std::string working_value(const char *name) {
+  return get_config_string("sound", name, "<absent>");
+}
+
+std::string row_value(const char *name) {
+  sound_param *row = find_param(name);
+  return row ? row->value : "<no row>";
+}
+
+static const char *volatile answer_keys;
+static DIALOG *volatile answered_over;
+
+// Runs in the timer thread, as the keyboard driver's own input does.
+static void type_answer(void) {
+  const char *keys = answer_keys;
+  if (!keys || !*keys || !active_dialog || active_dialog == answered_over) return;
+  int c = *keys;
+  if (c == '\r')
+    simulate_keypress((KEY_ENTER << 8) | c);
+  else if (c == 27)
+    simulate_keypress((KEY_ESC << 8) | c);
+  else
+    simulate_keypress(c);
+  answer_keys = keys + 1;
+}
+END_OF_STATIC_FUNCTION(type_answer)
+
+dialog_answer::dialog_answer(const char *keys) {
+  answered_over = dialog_depth > 0 ? dialog_stack[dialog_depth - 1].dialog : nullptr;
+  answer_keys = keys;
+  install_int(type_answer, 60);
+}
+
+dialog_answer::~dialog_answer() {
+  remove_int(type_answer);
+  answer_keys = nullptr;
+  clear_keybuf();
+}
+
+bool dialog_answer::typed(void) const { return !*answer_keys; }
+
+long recording_size(void) {
+  struct stat info;
+  return stat(getenv("SOUND_RAW"), &info) == 0 ? info.st_size : 0;
+}
+
+// Frames are 16-bit unsigned stereo, interleaved; silence is 0x8000.
+channel_energy measure_recording(long offset, long frames) {
+  channel_energy energy = {0, 0};
+  long wanted = offset + frames * 4;
+  if (!pump_until([wanted] { return recording_size() >= wanted; })) return energy;
+  FILE *file = fopen(getenv("SOUND_RAW"), "rb");
+  if (!file) return energy;
+  fseek(file, offset, SEEK_SET);
+  std::vector<unsigned short> samples(frames * 2);
+  size_t got = fread(samples.data(), 4, frames, file);
+  fclose(file);
+  for (size_t i = 0; i < got; i++) {
+    energy.left += std::fabs(samples[2 * i] - 32768.0);
+    energy.right += std::fabs(samples[2 * i + 1] - 32768.0);
+  }
+  return energy;
+}
+
+int main(int argc, char **argv) {
+  testing::InitGoogleTest(&argc, argv);
+  if (install_allegro(SYSTEM_AUTODETECT, &errno, atexit) != 0) return 1;
+  install_mouse();
+  install_keyboard();
+  install_timer();
+  if (set_gfx_mode(GFX_AUTODETECT, 320, 200, 0, 0) != 0) return 1;
+  if (!frame_buffer) frame_buffer = create_bitmap(SCREEN_W, SCREEN_H);
+  start_sound_config("");
+  open_dialog(base_dialog, base_handler, 0);
+  dialog_depth = 1;
+  if (!wait_running(base_dialog)) return 1;
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,225 @@
+// The parameter dialog: storing by kind on OK, discarding on Cancel and Esc, the file box and the
+// frequency list.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "frame/dialog_stack.h"
+#include "sound/driver_dialog.h"
+#include "sound/param_dialog.h"
+#include "sound/sound_params.h"
+#include "sound_fixture.h"
+
+// Opens the parameter dialog of the digital (midi 0) or MIDI list's entry, through the driver dialog.
+static void open_params_of(int midi, int selection) {
+  open_driver_page(midi);
+  ASSERT_TRUE(wait_running(driver_dialog));
+  driver_dialog[2].d1 = selection;
+  press_on(0);
+  ASSERT_TRUE(wait_running(param_dialog));
+}
+
+static DIALOG *editor_of(const char *name) {
+  for (DIALOG *d = param_dialog; d->proc; d++)
+    if (d->dp2 && d->dp2 == find_param(name)) return d;
+  return nullptr;
+}
+
+static void leave_params(int object_index, int scancode = KEY_SPACE, int ascii = ' ') {
+  if (object_index < 0)
+    press_key(KEY_ESC, 27);
+  else
+    press_on(object_index, scancode, ascii);
+  ASSERT_TRUE(wait_running(base_dialog));
+}
+
+TEST(ParamDialog, OkStoresTheTypedNumber) {
+  struct {
+    const char *typed, *stored;
+  } cases[] = {{"128", "128"}, {"010", "8"}, {"abc", "0"}, {"", "-1"}, {"0x1f", "31"}};
+  for (auto &c : cases) {
+    start_sound_config("[sound]\ndigi_volume = 90\n");
+    open_params_of(0, 0);
+    DIALOG *edit = editor_of("digi_volume");
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->d1, 3);
+    EXPECT_STREQ(static_cast<char *>(edit->dp), "90");
+    ustrzcpy(static_cast<char *>(edit->dp), 512, c.typed);
+    // Enter is the OK button's shortcut.
+    press_key(KEY_ENTER, 13);
+    ASSERT_TRUE(wait_running(base_dialog));
+    EXPECT_EQ(row_value("digi_volume"), c.stored) << c.typed;
+    EXPECT_EQ(working_value("digi_volume"), c.stored) << c.typed;
+  }
+}
+
+TEST(ParamDialog, CancelAndEscDiscardTheEdits) {
+  for (bool esc : {false, true}) {
+    start_sound_config("[sound]\nmidi_volume = 128\n");
+    open_params_of(1, 0);
+    ustrzcpy(static_cast<char *>(editor_of("midi_volume")->dp), 512, "77");
+    leave_params(esc ? -1 : param_ok_index + 1);
+    EXPECT_EQ(row_value("midi_volume"), "128");
+    EXPECT_EQ(working_value("midi_volume"), "128");
+  }
+}
+
+// Gives rows other kinds for one test, for the kinds no row of the table has.
+struct kind_override {
+  sound_param *row;
+  int kind;
+  kind_override(const char *name, int new_kind) : row(find_param(name)), kind(row->kind) {
+    row->kind = new_kind;
+  }
+  ~kind_override() { row->kind = kind; }
+};
+
+static driver_entry custom_entry;
+
+// Builds the dialog of a layout of its own over a running driver dialog, as accepting a driver does.
+static void open_layout(const char *const *layout) {
+  open_driver_page(0);
+  ASSERT_TRUE(wait_running(driver_dialog));
+  custom_entry = driver_entry{-1, "Custom", layout, "Custom", 0};
+  shown_choices = &custom_entry;
+  build_param_dialog();
+  ASSERT_TRUE(wait_running(param_dialog));
+}
+
+TEST(ParamDialog, EveryKindStoresWithItsWriter) {
+  kind_override hex("quality", PARAM_HEX_NUMBER);
+  kind_override wide("digi_voices", PARAM_WIDE_NUMBER);
+  kind_override text("midi_voices", PARAM_TEXT);
+  static const char *const layout[] = {"00", "quality", "digi_voices", "midi_voices", "flip_pan",
+                                       nullptr};
+  struct {
+    const char *file;
+    const char *shown_quality;
+    const char *typed_quality, *typed_voices, *typed_text;
+    int switch_on;
+    const char *quality, *voices, *text, *flip_pan;
+  } cases[] = {
+      {"quality = FFFFFFFF\nflip_pan = 7\n", "-1", "1f", "010", "hello", 1, "1F", "8", "hello", "1"},
+      {"quality = ffffffff\n", "-1", "", "", "", 0, "-1", "-1", "<absent>", "0"},
+      {"quality = 2\nflip_pan = 1\n", "2", "zz", "123456", "a b", 0, "0", "123456", "a b", "0"},
+  };
+  for (auto &c : cases) {
+    start_sound_config(std::string("[sound]\n") + c.file);
+    open_layout(layout);
+    DIALOG *quality = editor_of("quality");
+    DIALOG *voices = editor_of("digi_voices");
+    DIALOG *words = editor_of("midi_voices");
+    DIALOG *pan = editor_of("flip_pan");
+    ASSERT_TRUE(quality && voices && words && pan);
+    EXPECT_STREQ(static_cast<char *>(quality->dp), c.shown_quality);
+    EXPECT_EQ(voices->d1, 6);
+    EXPECT_EQ(words->d1, 20);
+    EXPECT_EQ(pan->proc, d_check_proc);
+    // The check box starts checked exactly when the file's value reads as non-zero.
+    EXPECT_EQ((pan->flags & D_SELECTED) != 0, row_value("flip_pan") != "0") << c.file;
+    ustrzcpy(static_cast<char *>(quality->dp), 512, c.typed_quality);
+    ustrzcpy(static_cast<char *>(voices->dp), 512, c.typed_voices);
+    ustrzcpy(static_cast<char *>(words->dp), 512, c.typed_text);
+    pan->flags = c.switch_on ? pan->flags | D_SELECTED : pan->flags & ~D_SELECTED;
+    leave_params(param_ok_index);
+    EXPECT_EQ(working_value("quality"), c.quality) << c.file;
+    EXPECT_EQ(working_value("digi_voices"), c.voices) << c.file;
+    EXPECT_EQ(working_value("midi_voices"), c.text) << c.file;
+    EXPECT_EQ(working_value("flip_pan"), c.flip_pan) << c.file;
+    EXPECT_EQ(row_value("quality"), c.quality) << c.file;
+  }
+}
+
+TEST(ParamDialog, FrequencyListStartsNearTheRate) {
+  kind_override frequency("digi_voices", PARAM_FREQUENCY);
+  static const char *const layout[] = {"11", "digi_voices", nullptr};
+  struct {
+    const char *rate;
+    int selection;
+    const char *stored;
+  } cases[] = {{"0", 2, "44100"}, {"22050", 1, "22050"}, {"30000", 2, "44100"},
+               {"50000", 3, "48000"}, {"11025", 0, "11025"}};
+  for (auto &c : cases) {
+    start_sound_config(std::string("[sound]\ndigi_voices = ") + c.rate + "\n");
+    open_layout(layout);
+    DIALOG *list = editor_of("digi_voices");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->d1, c.selection) << c.rate;
+    EXPECT_STREQ(frequency_text(list->d1, nullptr), (std::string(c.stored) + " hz").c_str());
+    leave_params(param_ok_index);
+    EXPECT_EQ(working_value("digi_voices"), c.stored) << c.rate;
+  }
+  int count = 0;
+  EXPECT_EQ(frequency_text(-1, &count), nullptr);
+  EXPECT_EQ(count, 4);
+}
+
+TEST(ParamDialog, MoreParametersThanTheBufferHoldsAreLeftOut) {
+  static const char *const layout[] = {"33", "quality", "digi_volume", "midi_volume", "digi_voices",
+                                       "midi_voices", "flip_pan", "patches", "quality",
+                                       "digi_volume", "midi_volume", "digi_voices", nullptr};
+  start_sound_config("");
+  open_layout(layout);
+  EXPECT_EQ(param_ok_index, 27);
+  EXPECT_EQ(param_dialog[31].proc, nullptr);
+  leave_params(-1);
+}
+
+static const char FREEPATS[] = "/etc/timidity/freepats.cfg";
+
+TEST(ParamDialog, FileBoxForgetsThenChoosesTheRememberedPath) {
+  start_sound_config(std::string("[sound]\npatches = ") + FREEPATS + "\n");
+  open_params_of(1, 2);
+  DIALOG *box = editor_of("patches");
+  ASSERT_NE(box, nullptr);
+  sound_param *patches = find_param("patches");
+  EXPECT_TRUE(box->flags & D_SELECTED);
+  ASSERT_NE(patches->previous_file, nullptr);
+
+  // First click: the path is emptied and remembered; no selector opens.
+  press_on(box - param_dialog, KEY_SPACE, ' ');
+  ASSERT_TRUE(pump_until([patches] { return !*patches->value; }));
+  EXPECT_FALSE(box->flags & D_SELECTED);
+  EXPECT_STREQ(patches->previous_file, FREEPATS);
+  EXPECT_EQ(running_dialog(), param_dialog);
+
+  // Second click: the selector opens at the remembered path, and Enter takes it.
+  {
+    dialog_answer answer("\r");
+    press_on(box - param_dialog, KEY_SPACE, ' ');
+    ASSERT_TRUE(pump_until([patches] { return *patches->value != 0; }));
+    EXPECT_TRUE(answer.typed());
+  }
+  EXPECT_STREQ(patches->value, FREEPATS);
+  EXPECT_TRUE(box->flags & D_SELECTED);
+  EXPECT_EQ(running_dialog(), param_dialog);
+
+  // A click to empty it again, and OK: the key goes.
+  press_on(box - param_dialog, KEY_SPACE, ' ');
+  ASSERT_TRUE(pump_until([patches] { return !*patches->value; }));
+  leave_params(param_ok_index);
+  EXPECT_EQ(working_value("patches"), "<absent>");
+  EXPECT_EQ(row_value("patches"), "");
+  EXPECT_EQ(patches->previous_file, nullptr);
+}
+
+TEST(ParamDialog, FileChosenInTheSelectorIsDiscardedByCancelAndKeptByOk) {
+  for (bool keep : {false, true}) {
+    start_sound_config("");
+    open_params_of(1, 2);
+    DIALOG *box = editor_of("patches");
+    sound_param *patches = find_param("patches");
+    EXPECT_FALSE(box->flags & D_SELECTED);
+    {
+      // An empty box opens the selector at once; the file is typed after the folder it shows.
+      dialog_answer answer("default.cfg\r");
+      press_on(box - param_dialog, KEY_SPACE, ' ');
+      ASSERT_TRUE(pump_until([patches] { return *patches->value != 0; }));
+    }
+    std::string chosen = patches->value;
+    EXPECT_NE(chosen.find("default.cfg"), std::string::npos) << chosen;
+    leave_params(keep ? param_ok_index : param_ok_index + 1);
+    EXPECT_EQ(working_value("patches"), keep ? chosen : "<absent>");
+    EXPECT_EQ(row_value("patches"), keep ? chosen : "");
+  }
+}
