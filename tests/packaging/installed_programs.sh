@@ -12,9 +12,6 @@ build=$1
 
 install_prefix "$build"
 game="$prefix/lib/vell"
-grep -aq "Save and Exit" "$game/setup" || pending+=("the setup is still a placeholder")
-grep -aq "vellres/vell.dat" "$game/vell" || pending+=("the game is still a placeholder")
-[ ${#pending[@]} -eq 0 ] || finish
 
 setup_player
 # The player's settings so far: the setup starts from them and keeps what it does not edit.
@@ -129,28 +126,23 @@ for _ in $(seq 1 100); do
 done
 [ ${#tracer[@]} -eq 0 ] || check "the game loads the saved allegro.cfg" test -n "$loaded"
 
-if [ -e "$prefix/share/vell/vellres/vell.dat" ]; then
-  # After the intro screens the game loads its datafile and shows the title; Esc there quits.
-  played=""
-  for _ in $(seq 1 600); do
-    if opened vellres/vell.dat || [ ${#tracer[@]} -eq 0 ]; then played=yes; break; fi
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  check "the game loads vellres/vell.dat from the player's folder" test -n "$played"
-  for _ in $(seq 1 40); do
-    xdotool keydown Escape
-    sleep 0.1
-    xdotool keyup Escape
-    wait_exit 1
-    [ "$status" = none ] || break
-  done
-  stop
-  expect "the game quits from the title with Esc" "$status" 0
-else
-  stop
-  pending+=("the build does not make vellres/vell.dat yet: the game was not played")
-fi
+# After the intro screens the game loads its datafile and shows the title; Esc there quits.
+played=""
+for _ in $(seq 1 600); do
+  if opened vellres/vell.dat || [ ${#tracer[@]} -eq 0 ]; then played=yes; break; fi
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+check "the game loads vellres/vell.dat from the player's folder" test -n "$played"
+for _ in $(seq 1 40); do
+  xdotool keydown Escape
+  sleep 0.1
+  xdotool keyup Escape
+  wait_exit 1
+  [ "$status" = none ] || break
+done
+stop
+expect "the game quits from the title with Esc" "$status" 0
 check "no log or settings file in the installed game folder" test ! -e "$game/log.txt"
 check_tree_unchanged
 

@@ -15,13 +15,6 @@ game="$prefix/lib/vell"
 data="$prefix/share/vell"
 cp "$probe" "$game/vell"
 cp "$probe" "$game/setup"
-# The launchers only link the data files; stand-ins serve while the build does not make them yet.
-for file in keyboard.dat language.dat; do
-  if [ ! -e "$data/$file" ]; then
-    echo "stand-in" >"$data/$file"
-    ln -s "../../share/vell/$file" "$game/$file"
-  fi
-done
 
 setup_player
 
