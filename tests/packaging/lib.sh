@@ -52,6 +52,10 @@ setup_player() {
     nobody=$(id -u nobody)
     chown -R "$nobody:$(id -g nobody)" "$home"
     as_player=(setpriv --reuid="$nobody" --regid="$(id -g nobody)" --clear-groups --)
+    if ! "${as_player[@]}" test -x "$tmp"; then
+      echo "FAIL: the player (user nobody) cannot reach $tmp; point TMPDIR at a folder all can enter" >&2
+      exit 1
+    fi
   fi
   chmod -R a-w "$prefix"
   before=$(snapshot)
