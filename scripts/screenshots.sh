@@ -31,7 +31,7 @@ fingerprint() {
   read -r -a header < <(od -An -tu4 --endian=big -w100 -N100 "$1")
   line=${header[12]}
   start=$((header[0] + header[19] * 12 + $2 * line))
-  tail -c +$((start + 1)) "$1" | head -c $(($3 * line)) | md5sum | cut -c1-32
+  dd if="$1" iflag=skip_bytes,count_bytes skip=$start count=$(($3 * line)) status=none | md5sum | cut -c1-32
 }
 
 # Mean brightness of a grab, 0 to 1.
@@ -176,8 +176,119 @@ shoot_game() {
 
 # --- The setup, on a 320x200 screen -------------------------------------------------------------
 
+# Points at ($1, $2), lets the screen settle, clicks and waits for what the click brings, so that
+# the change seen comes from the click; the wait also keeps two clicks from making a double click.
+step() {
+  xdotool mousemove "$1" "$2"
+  settle_after "" 10 || fail "the screen did not settle before: $3"
+  xdotool mousedown 1 sleep 0.2 mouseup 1
+  settle_after "$screen" 10 || fail "nothing new showed after: $3"
+}
+
+# The same for a click that may leave the screen as it was (an entry already selected).
+select_entry() {
+  xdotool mousemove "$1" "$2"
+  settle_after "" 10 || fail "the screen did not settle before: $3"
+  xdotool mousedown 1 sleep 0.2 mouseup 1
+  settle_after "" 10 || fail "the screen did not settle after: $3"
+}
+
+# Number of lit pixels in the setup's help line (the bottom 16 rows) of a grab.
+help_lit() {
+  convert xwd:"$1" -crop 320x16+0+184 +repage -colorspace gray -threshold 20% -format '%[fx:int(mean*w*h)]' info:
+}
+
+# Waits, up to 10 s, until the help text, which scrolls through from the right, lights $2 pixels
+# of the help line (a line filled with text lights about 850; grab in $work/shot.xwd).
+wait_for_help_text() {
+  local end=$((SECONDS + 10))
+  while [ $SECONDS -lt $end ]; do
+    program_alive
+    grab "$work/shot.xwd"
+    [ "$(help_lit "$work/shot.xwd")" -ge "$2" ] && return 0
+    sleep 0.05
+  done
+  fail "the help line showed no text: $1"
+}
+
+# Clicks at ($1, $2) and grabs the screen in a tight loop until the page that the click opens has
+# stood still for 0.6 s; keeps, as $3 of docs/screenshots, the frame of the page's entry nearest
+# to a quarter of a second before it came to rest, among those that differ from the screen before
+# the click and from the page.
+shoot_transition() {
+  local before=$screen frames=$work/frames n=0 last="" now changed end
+  mkdir -p "$frames"
+  click "$1" "$2"
+  changed=$EPOCHREALTIME
+  end=$((SECONDS + 10))
+  while :; do
+    [ $SECONDS -lt $end ] || fail "the page did not settle after the click"
+    program_alive
+    grab "$frames/$n.xwd"
+    now=$(fingerprint "$frames/$n.xwd" $region)
+    echo "$n $EPOCHREALTIME $now" >>"$frames/list"
+    [ "$now" != "$last" ] && changed=$EPOCHREALTIME
+    last=$now
+    n=$((n + 1))
+    [ "$now" != "$before" ] && awk -v a="$changed" -v b="$EPOCHREALTIME" 'BEGIN { exit !(b - a > 0.6) }' &&
+      break
+  done
+  screen=$now
+  cp "$frames/$((n - 1)).xwd" "$work/shot.xwd"
+  local chosen
+  chosen=$(awk -v before="$before" -v page="$screen" -v black="$black" -v rest="$changed" '
+    $3 != before && $3 != page && $3 != black {
+      d = rest - 0.25 - $2; if (d < 0) d = -d
+      if (best == "" || d < best_d) { best = $1; best_d = d } }
+    END { print best }' "$frames/list")
+  [ -n "$chosen" ] || fail "no frame of the transition was caught"
+  save "$frames/$chosen.xwd" "$3" 2x
+}
+
 shoot_setup() {
-  echo todo
+  # The banner and the help line scroll on their own: only the rows between them are compared. The
+  # last frames of an easing transition can repeat while it still runs, so a screen must stand
+  # still for a while.
+  region="20 160"
+  looks=6
+  xdotool mousemove 160 10
+  grab "$work/shot.xwd"
+  black=$(fingerprint "$work/shot.xwd" $region)
+  start_program setup
+  settle_after "$black" 20 || fail "the main menu did not show"
+  xdotool mousemove 270 71
+  settle_after "" 5 || fail "the main menu did not settle"
+  wait_for_help_text "Midi Driver" 700
+  save "$work/shot.xwd" setup_main_menu 2x
+
+  shoot_transition 270 71 setup_transition
+  step 200 82 "DIGMID in the list of MIDI drivers"
+  wait_for_help_text "DIGMID" 700
+  save "$work/shot.xwd" setup_driver_dialog 2x
+  step 92 148 "OK in the driver dialog"
+  xdotool mousemove 141 91  # over the patch set's box: its help text shows
+  wait_for_help_text "the patch set" 700
+  save "$work/shot.xwd" setup_parameter_dialog 2x
+  hold_key Escape
+  settle_after "$screen" 10 || fail "Esc did not close the parameter dialog"
+
+  step 140 99 "Locale"
+  wait_for_help_text "the keyboard list" 350
+  save "$work/shot.xwd" setup_locale 2x
+  hold_key Escape
+  settle_after "$screen" 10 || fail "Esc did not close the Locale page"
+
+  # Without a joystick device, the none type needs no calibration and goes straight to the test
+  # screen, drawn over the notice overlay.
+  step 227 99 "Joystick"
+  select_entry 150 67 "No joystick in the list of joystick types"
+  step 92 148 "OK on the Joystick page"
+  save "$work/shot.xwd" setup_joystick_test 2x
+  hold_key Return
+  settle_after "$screen" 10 || fail "Enter did not end the joystick test"
+
+  click 227 155  # Just Exit
+  wait_for_exit
 }
 
 # --- Driver: build, prepare scratch folders, run each program under its own X server -----------
