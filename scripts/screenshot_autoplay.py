@@ -18,6 +18,7 @@ import time
 STEP = 4                    # grid of looked-at pixels, in screen pixels
 TOP, BOTTOM = 256, 496      # rows looked at: below the game-over texts, above the launchers
 MIN_CELLS = 40              # grid cells of a blob that counts as an object
+IN_VIEW_CELLS = 120         # grid cells of an object well in view (a whole ball covers about 400)
 STEPS_PER_SECOND = 33       # play steps per second
 ARC = 187.2                 # x span of one arc at the slow speed (144 steps of 1.3 pixels)
 LAUNCH_X = 30
@@ -55,7 +56,7 @@ def cells(shot, reference):
 
 
 def blobs(found):
-    """Connected groups of cells large enough to be an object, as (centre x, centre y) pixels."""
+    """Connected groups of cells large enough to be an object, as (centre x, centre y, cells)."""
     result = []
     while found:
         stack = [found.pop()]
@@ -78,7 +79,7 @@ def blobs(found):
         # The ball is about 90 pixels across; the band cuts off its top near the peak of an arc
         # and its bottom near a landing.
         y = top + 45 if top > TOP + STEP else bottom - 45
-        result.append((x, y))
+        result.append((x, y, len(members)))
     return result
 
 
@@ -103,8 +104,8 @@ def guessed_speed(x, y):
 
 
 class Track:
-    def __init__(self, x, y, now):
-        self.x, self.y, self.first_x, self.first_time, self.now = x, y, x, now, now
+    def __init__(self, x, y, size, now):
+        self.x, self.y, self.size, self.first_x, self.first_time, self.now = x, y, size, x, now, now
 
     def speed(self):
         steps = (self.now - self.first_time) * STEPS_PER_SECOND
@@ -117,7 +118,7 @@ def follow(tracks, seen, now):
     """Matches the blobs seen now to the tracks of the last look; unmatched blobs start tracks."""
     result = []
     free = list(tracks)
-    for x, y in sorted(seen):
+    for x, y, size in sorted(seen):
         match = None
         for t in free:
             reach = 2.6 * (now - t.now) * STEPS_PER_SECOND * 1.5 + 8
@@ -126,10 +127,10 @@ def follow(tracks, seen, now):
                     match = t
         if match:
             free.remove(match)
-            match.x, match.y, match.now = x, y, now
+            match.x, match.y, match.size, match.now = x, y, size, now
             result.append(match)
         else:
-            result.append(Track(x, y, now))
+            result.append(Track(x, y, size, now))
     return result
 
 
@@ -174,8 +175,9 @@ def main():
             tracks = []
             continue
         tracks = follow(tracks, blobs(cells(shot, reference)), now)
-        # Objects still at the launcher hide behind its drum: they do not count as in view.
-        in_view = sum(1 for t in tracks if t.x >= CLEAR_OF_LAUNCHER)
+        # Objects still at the launcher hide behind its drum, and a ball that the band shows only a
+        # sliver of may be a piece of one seen in two parts: neither counts as in view.
+        in_view = sum(1 for t in tracks if t.x >= CLEAR_OF_LAUNCHER and t.size >= IN_VIEW_CELLS)
         if in_view > best_count:
             best, best_count = shot[0], in_view
             if best_count >= wanted:
