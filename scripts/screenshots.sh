@@ -53,17 +53,16 @@ click() { xdotool mousemove "$1" "$2" sleep 0.1 mousedown 1 sleep 0.2 mouseup 1;
 # Waits, up to $2 seconds, until the screen differs from fingerprint $1, is not black and has
 # stood still over $looks more looks; an optional command $3 (given the grab) must then agree.
 # The settled grab is left in $work/shot.xwd, its fingerprint in $screen. The part fingerprinted
-# is $region ("" for the whole screen, else "first-row rows").
+# is $region (empty for the whole screen, else first row and number of rows).
 looks=3
-region=""
+region=()
 settle_after() {
   local before=$1 seconds=$2 check=${3:-} last="" now same=0 end
   end=$((SECONDS + seconds))
   while [ $SECONDS -lt $end ]; do
     program_alive
     grab "$work/shot.xwd"
-    # shellcheck disable=SC2086
-    now=$(fingerprint "$work/shot.xwd" $region)
+    now=$(fingerprint "$work/shot.xwd" "${region[@]}")
     if [ "$now" != "$before" ] && [ "$now" != "$black" ] && [ "$now" = "$last" ]; then
       same=$((same + 1))
       if [ $same -ge $looks ] && { [ -z "$check" ] || $check "$work/shot.xwd"; }; then
@@ -85,8 +84,7 @@ wait_for_change() {
   while [ $SECONDS -lt $end ]; do
     program_alive
     grab "$work/shot.xwd"
-    # shellcheck disable=SC2086
-    [ "$(fingerprint "$work/shot.xwd" $region)" != "$1" ] && return 0
+    [ "$(fingerprint "$work/shot.xwd" "${region[@]}")" != "$1" ] && return 0
     sleep 0.05
   done
   return 1
@@ -111,7 +109,10 @@ wait_for_exit() {
 
 # --- The game, on an 800x600 screen -------------------------------------------------------------
 
+# The title and the field are bright all over; the intro screens are mostly black, but the logo
+# shows a good deal more than an empty screen.
 bright_screen() { awk -v b="$(brightness "$1")" 'BEGIN { exit !(b > 0.15) }'; }
+logo_shown() { awk -v b="$(brightness "$1")" 'BEGIN { exit !(b > 0.05) }'; }
 
 shoot_game() {
   xdotool mousemove 400 300
@@ -119,7 +120,7 @@ shoot_game() {
   black=$(fingerprint "$work/shot.xwd")
   start_program vell
 
-  settle_after "$black" 20 || fail "the logo did not show"
+  settle_after "$black" 20 logo_shown || fail "the logo did not show"
   save "$work/shot.xwd" game_logo
   settle_after "$screen" 20 || fail "the compiler's credit screen did not show"
   save "$work/shot.xwd" game_credits_compiler
@@ -225,7 +226,7 @@ shoot_transition() {
     [ $SECONDS -lt $end ] || fail "the page did not settle after the click"
     program_alive
     grab "$frames/$n.xwd"
-    now=$(fingerprint "$frames/$n.xwd" $region)
+    now=$(fingerprint "$frames/$n.xwd" "${region[@]}")
     echo "$n $EPOCHREALTIME $now" >>"$frames/list"
     [ "$now" != "$last" ] && changed=$EPOCHREALTIME
     last=$now
@@ -249,11 +250,11 @@ shoot_setup() {
   # The banner and the help line scroll on their own: only the rows between them are compared. The
   # last frames of an easing transition can repeat while it still runs, so a screen must stand
   # still for a while.
-  region="20 160"
+  region=(20 160)
   looks=6
   xdotool mousemove 160 10
   grab "$work/shot.xwd"
-  black=$(fingerprint "$work/shot.xwd" $region)
+  black=$(fingerprint "$work/shot.xwd" "${region[@]}")
   start_program setup
   settle_after "$black" 20 || fail "the main menu did not show"
   xdotool mousemove 270 71
@@ -313,7 +314,9 @@ done
 "$root/scripts/build.sh" >/dev/null
 mkdir -p "$out"
 scratch=$(mktemp -d /tmp/vell-screenshots.XXXXXX)
-trap 'status=$?; [ $status -eq 0 ] && rm -rf "$scratch"' EXIT
+# A failed run keeps its scratch folder, with the last look at the screen, for a look afterwards.
+remove_scratch() { [ $? -eq 0 ] && rm -rf "$scratch"; }
+trap remove_scratch EXIT
 
 # A copy of the game folder whose HOME records sound into a file, so that the sound drivers install.
 prepare() {
