@@ -126,6 +126,11 @@ play)
     convert -size 800x600 xc:black "$file" -geometry "+$x+$y" -composite png:"$work/$logo.png"
     wait_for_region 15 "$work/$logo.png" "${w}x${h}+$x+$y" same
   done
+  # The library's credits: its line 4 starts right of the compiler's, and the animation plays in
+  # the middle of the black screen.
+  convert -size 800x600 xc:black png:"$work/black.png"
+  wait_for_region 15 "$work/black.png" 16x10+572+550 same
+  wait_for_region 15 "$work/black.png" 320x240+240+180 differs
   wait_for_region 60 "$title" 800x480+0+0 same
   [ -e "$work/game/log.txt" ] && fail "log.txt of the earlier run is still there"
 
