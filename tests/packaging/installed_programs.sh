@@ -63,7 +63,7 @@ running() {
 }
 # stop: ends the started program if it still runs (under a tracer, the tracer's child).
 stop() {
-  [ "$status" = none ] || return 0
+  [ -n "${pid:-}" ] && [ "$status" = none ] || return 0
   local child
   for child in $(pgrep -P "$pid"); do kill "$child" 2>/dev/null; done
   kill "$pid" 2>/dev/null
@@ -74,6 +74,9 @@ region() { xwd -root -silent | convert xwd:- -crop "$1x$2+$3+$4" +repage -format
 
 # 1. The setup: wait until its main menu stands still on the screen, then click "Save and Exit"
 # (the button spans x 29 to 153 and y 144 to 166 of the setup's 320x200 screen).
+status=none
+trap 'stop; remove_tmp' EXIT
+trap 'exit 1' TERM INT
 tracer=()
 start "$prefix/bin/vell-setup"
 expect "the setup runs in the player's folder" "$(running "$game/setup")" "$(readlink -f "$user")"
