@@ -26,7 +26,12 @@ static void format_digital_stick(char *text, int size, const JOYSTICK_STICK_INFO
   static const struct {
     int axis, positive;
     const char *word;
-  } directions[] = {{1, 0, " up"}, {1, 1, " down"}, {0, 0, " left"}, {0, 1, " right"}};
+  } directions[] = {
+      {1, 0, " up"   },
+      {1, 1, " down" },
+      {0, 0, " left" },
+      {0, 1, " right"}
+  };
   char word[16];
   ustrzcpy(text, size, stick.name);
   ustrzcat(text, size, uconvert_ascii(":", word));
@@ -87,10 +92,15 @@ int joystick_test_key(int pressed) {
   int ends = 0;
   switch (pressed >> 8) {
     case KEY_RIGHT:
-    case KEY_UP: shown_joystick++; break;
+    case KEY_UP:
+      shown_joystick++;
+      break;
     case KEY_LEFT:
-    case KEY_DOWN: shown_joystick--; break;
-    default: ends = (pressed & 0xFF) != 0;  // a key without a character (a function key) is ignored
+    case KEY_DOWN:
+      shown_joystick--;
+      break;
+    default:
+      ends = (pressed & 0xFF) != 0;  // a key without a character (a function key) is ignored
   }
   shown_joystick = MAX(MIN(shown_joystick, num_joysticks - 1), 0);
   return ends;
@@ -122,8 +132,7 @@ static int calibrate_joysticks(int *steps_shown) {
 }
 
 static void wait_for_mouse_release(void) {
-  do
-    poll_mouse();
+  do poll_mouse();
   while (mouse_b);
 }
 

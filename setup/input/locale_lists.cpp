@@ -96,8 +96,12 @@ static void sort_list(const locale_list &list) {
   }
 }
 
-void sort_keyboards(void) { sort_list(locale_lists[KEYBOARD_LIST]); }
-void sort_languages(void) { sort_list(locale_lists[LANGUAGE_LIST]); }
+void sort_keyboards(void) {
+  sort_list(locale_lists[KEYBOARD_LIST]);
+}
+void sort_languages(void) {
+  sort_list(locale_lists[LANGUAGE_LIST]);
+}
 
 int select_current_setting(int which) {
   const locale_list &list = locale_lists[which];

@@ -1,0 +1,70 @@
+// Fuzzes the split of an error text into the two lines of the failure alert.
+#include <allegro.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "sound/sound_test.h"
+
+namespace {
+
+// True when the bytes are well-formed UTF-8, shortest forms only (the library's texts are in its
+// current encoding; it rewrites an over-long form as the short one when it copies).
+bool valid_utf8(const std::string &s) {
+  static const uint32_t SMALLEST[4] = {0, 0x80, 0x800, 0x10000};
+  for (size_t i = 0; i < s.size();) {
+    const unsigned char c = s[i];
+    const int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+    if (extra < 0 || i + extra >= s.size() + (extra == 0 ? 1 : 0)) return false;
+    uint32_t code = extra == 0 ? c : c & (0x3F >> extra);
+    for (int k = 1; k <= extra; ++k) {
+      const unsigned char next = s[i + k];
+      if ((next >> 6) != 2) return false;
+      code = code << 6 | (next & 0x3F);
+    }
+    if (code < SMALLEST[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+      return false;
+    i += extra + 1;
+  }
+  return true;
+}
+
+void require(bool condition) {
+  if (!condition) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  std::string text(reinterpret_cast<const char *>(data), size);
+  text.resize(std::strlen(text.c_str()));
+  // The library's texts are in its current encoding; a broken or over-long sequence would not
+  // survive the library's copy unchanged, so the line checks below would not hold for it.
+  if (!valid_utf8(text)) return 0;
+
+  // Exactly the size the caller gives, on the heap, so that AddressSanitizer sees any overrun.
+  char *line1 = new char[256];
+  char *line2 = new char[256];
+  split_error_text(text.c_str(), line1, line2);
+  require(std::memchr(line1, 0, 256) && std::memchr(line2, 0, 256));
+
+  const std::string one = line1, two = line2;
+  const int length = ustrlen(text.c_str());
+  if (text.size() <= 255) {
+    if (length <= 32) {
+      require(one == text && two.empty());
+    } else {
+      // Broken at a dropped space after character 10, or straight after character 10.
+      const int n = ustrlen(line1);
+      require(n >= 10 && n <= length * 9 / 16);
+      require(one + " " + two == text ? n > 10 : one + two == text && n == 10);
+    }
+  } else {
+    require(text.compare(0, one.size(), one) == 0);
+  }
+  delete[] line1;
+  delete[] line2;
+  return 0;
+}

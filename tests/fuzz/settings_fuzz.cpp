@@ -1,0 +1,123 @@
+// Fuzzes allegro.cfg through the setup's settings load and "Save and Exit": whatever the file
+// holds, every section and key that the setup does not edit comes out of the rewritten file
+// with the value it had.
+#include <allegro.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "frame/save_exit.h"
+#include "frame/startup.h"
+
+namespace {
+
+using settings = std::map<std::pair<std::string, std::string>, std::string>;
+
+// Section and key names are compared without regard to case, as the library looks them up.
+std::string folded(const char *text) {
+  std::string s = text ? text : "";
+  for (char &c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+// Keys the setup writes: system keyboard and language, mouse, every sound row, and what the
+// library's save_joystick_data writes into section joystick.
+bool edited_by_setup(const std::string &section, const std::string &key) {
+  static const char *const SOUND_KEYS[] = {"digi_card",   "midi_card",   "quality",
+                                           "digi_volume", "midi_volume", "digi_voices",
+                                           "midi_voices", "flip_pan",    "patches"};
+  if (section == "system") return key == "keyboard" || key == "language";
+  if (section == "mouse") return key == "mouse";
+  if (section == "joystick") return true;
+  if (section == "sound")
+    for (const char *k : SOUND_KEYS)
+      if (key == k) return true;
+  return false;
+}
+
+// Every key of every section of the current configuration, read through the library. The
+// library lists sections with their brackets and may reuse its list for the keys, so the section
+// names are copied first.
+settings read_all(void) {
+  std::vector<std::string> sections(1);  // first the keys before any section
+  const char **names = nullptr;
+  const int section_count = list_config_sections(&names);
+  for (int s = 0; s < section_count; ++s) { sections.emplace_back(names[s]); if (getenv("DBG")) fprintf(stderr, "raw %s\n", names[s]); }
+  free_config_entries(&names);
+
+  settings all;
+  for (size_t s = 0; s < sections.size(); ++s) {
+    const char *section = s == 0 ? nullptr : sections[s].c_str();
+    std::string name = folded(section);
+    if (name.size() >= 2 && name.front() == '[' && name.back() == ']')
+      name = name.substr(1, name.size() - 2);
+    const char **keys = nullptr;
+    const int key_count = list_config_entries(section, &keys);
+    for (int k = 0; k < key_count; ++k) {
+      const auto where = std::make_pair(name, folded(keys[k]));
+      if (edited_by_setup(where.first, where.second) || all.count(where)) continue;
+      const char *value = get_config_string(section, keys[k], nullptr);
+      all[where] = value ? value : "<null>";
+    }
+    free_config_entries(&keys);
+  }
+  return all;
+}
+
+bool write_file(const char *path, const uint8_t *data, size_t size) {
+  FILE *file = std::fopen(path, "wb");
+  if (!file) return false;
+  const bool ok = std::fwrite(data, 1, size, file) == size;
+  return std::fclose(file) == 0 && ok;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+  char folder[] = "/tmp/settings-fuzz-XXXXXX";
+  if (!mkdtemp(folder) || chdir(folder) != 0) std::abort();
+  setenv("HOME", folder, 1);
+  if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0) std::abort();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  if (!write_file("allegro.cfg", data, size) || !write_file("before.cfg", data, size)) std::abort();
+
+  load_settings();
+  save_and_exit();
+  flush_config_file();  // what the library otherwise does at exit
+
+  set_config_file("before.cfg");
+  const settings before = read_all();
+  set_config_file("allegro.cfg");
+  const settings after = read_all();
+  set_config_data("", 0);
+
+  for (const auto &entry : before) {
+    auto found = after.find(entry.first);
+    if (found == after.end() || found->second != entry.second) {
+      std::fprintf(stderr, "[%s] %s was \"%s\", is %s%s%s\n", entry.first.first.c_str(),
+                   entry.first.second.c_str(), entry.second.c_str(),
+                   found == after.end() ? "gone" : "\"",
+                   found == after.end() ? "" : found->second.c_str(),
+                   found == after.end() ? "" : "\"");
+      std::abort();
+    }
+  }
+  for (const auto &entry : after)
+    if (!before.count(entry.first)) {
+      std::fprintf(stderr, "[%s] %s appeared\n", entry.first.first.c_str(),
+                   entry.first.second.c_str());
+      std::abort();
+    }
+  return 0;
+}
