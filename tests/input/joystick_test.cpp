@@ -279,8 +279,16 @@ TEST_F(Joystick, FailedInstallShowsTheLibraryErrorAndLeavesNoJoystick) {
   EXPECT_EQ(joystick_handler(0), HANDLER_CLOSE);
   std::vector<std::string> alerts = take_alerts();
   ASSERT_EQ(alerts.size(), 1u);
-  EXPECT_EQ(alerts[0], "Error:|" + std::string(allegro_error));
-  EXPECT_EQ(alerts[0].rfind("Error:|Unable to open /dev/js0", 0), 0u) << alerts[0];
+  // "Error:", then the library's text broken in two lines that each fit the screen.
+  size_t first = alerts[0].find('|'), second = alerts[0].find('|', first + 1);
+  ASSERT_NE(second, std::string::npos) << alerts[0];
+  EXPECT_EQ(alerts[0].substr(0, first), "Error:");
+  std::string line1 = alerts[0].substr(first + 1, second - first - 1);
+  std::string line2 = alerts[0].substr(second + 1);
+  EXPECT_EQ(line1 + " " + line2, allegro_error);
+  EXPECT_EQ(line1.rfind("Unable to open /dev/js0", 0), 0u) << line1;
+  EXPECT_LT(text_length(font, line1.c_str()), SCREEN_W);
+  EXPECT_LT(text_length(font, line2.c_str()), SCREEN_W);
   EXPECT_EQ(_joy_type, 0);
   EXPECT_EQ(joystick_driver, nullptr);
   ASSERT_TRUE(leave_page());
