@@ -20,6 +20,7 @@ trap cleanup EXIT
 
 fail() {
   echo "FAIL: $*" >&2
+  [ -s "$work/stderr" ] && { echo "--- the game's stderr:" >&2; tail -40 "$work/stderr" >&2; }
   exit 1
 }
 
@@ -32,6 +33,10 @@ prepare_folder() {
   printf '[sound]\npatches = /etc/timidity/freepats.cfg\n' >"$work/game/allegro.cfg"
   printf 'from an earlier run\r\n' >"$work/game/log.txt"
 }
+
+# In sanitized builds, leaks are left to the unit tests: ALSA and the library's unloaded plugins
+# keep a few allocations to the end of the process, which would turn the exit status to 1.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 
 start_game() {
   (cd "$work/game" && HOME="$work/home" exec ./vell >"$work/stdout" 2>"$work/stderr") &
