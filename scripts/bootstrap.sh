@@ -9,6 +9,7 @@ packages=(
   libfreetype-dev fonts-dejavu-core unifont
   freepats libasound2-plugins alsa-utils
   xvfb x11-utils x11-apps xdotool imagemagick
+  python3
   desktop-file-utils man-db strace zlib1g-dev
   clang clang-tidy cppcheck libclang-rt-14-dev
 )

@@ -21,6 +21,13 @@ static rgba sphere_light(rgba base, float u, float v) {
   return with_alpha(c, 1);
 }
 
+// Distance from a five-pointed star's centre to its edge in the direction (dx, dy), one point up.
+static float star_edge(float dx, float dy, float inner, float outer) {
+  float a = std::atan2(dy, dx) + 3.14159265f / 2;
+  float spoke = std::fabs(std::fmod(a * 5 / (2 * 3.14159265f) + 100.5f, 1.0f) - 0.5f) * 2;
+  return inner + (outer - inner) * (1 - spoke);
+}
+
 canvas paint_bouncer(int frame, float spin) {
   // Frame 0 round, 1 stretched by the fall, 2 squashed as it meets the catcher.
   static const float shapes[3][4] = {
@@ -81,6 +88,13 @@ canvas paint_catcher() {
         if (y > sc - 1.5f) return rgb(255, 200, 60);
         return shade(rgb(150, 22, 48), 0.8f + 0.2f * std::cos((x - 49.5f) / 30));
       });
+  fill_shape(
+      c, 43, 11, 56, 24,
+      [](float x, float y) {
+        float dx = x - 49.5f, dy = y - 17.5f;
+        return std::sqrt(dx * dx + dy * dy) < star_edge(dx, dy, 2.6f, 6);
+      },
+      solid{rgb(255, 206, 70)});
   // The padded frame: red and cream segments, lit from above.
   fill_round_rect(c, 0, 3, 99, 14, 5, solid{OUTLINE});
   fill_round_rect(c, 1, 4, 98, 13, 4.5f, [](float x, float y) {
@@ -137,7 +151,7 @@ canvas paint_launcher_front() {
     if (in_ellipse(x, y, MOUTH_X, MOUTH_Y, HOLE_RX, HOLE_RY) || y < MOUTH_Y) return false;
     if (in_ellipse(x, y, MOUTH_X, MOUTH_Y, RIM_RX, RIM_RY)) return true;  // the near rim
     if (std::fabs(x - MOUTH_X) <= BODY_RX && y < 90) return true;         // the drum
-    return y >= 86 && std::fabs(x - MOUTH_X) <= 49.5f;  // the pedestal
+    return y >= 86 && std::fabs(x - MOUTH_X) <= 49.5f;                    // the pedestal
   };
   fill_shape(c, 0, 0, 100, 102, body_inside, [](float x, float y) {
     float ax = std::fabs(x - MOUTH_X);
@@ -161,9 +175,7 @@ canvas paint_launcher_front() {
     if ((band_a >= 4 && band_a < 5) || (band_b >= 4 && band_b < 5)) base = OUTLINE;
     // A five-pointed star between the bands.
     float sx = x - MOUTH_X, sy = y - 53;
-    float r = std::sqrt(sx * sx + sy * sy), a = std::atan2(sy, sx) + 3.14159265f / 2;
-    float spoke = std::fabs(std::fmod(a * 5 / (2 * 3.14159265f) + 100.5f, 1.0f) - 0.5f) * 2;
-    float star_r = 7 + 9 * (1 - spoke);
+    float r = std::sqrt(sx * sx + sy * sy), star_r = star_edge(sx, sy, 7, 16);
     if (r < star_r)
       base = rgb(255, 236, 150);
     else if (r < star_r + 1.3f)

@@ -5,6 +5,7 @@
 #include "frame/look.h"
 #include "input/joystick_page.h"
 #include "input/page_alert.h"
+#include "sound/sound_test.h"
 
 int shown_joystick = 0;
 
@@ -154,7 +155,11 @@ void run_joystick_test(int type) {
   scare_mouse();
   remove_joystick();
   if (install_joystick(type) != 0) {
-    page_alert(uconvert_ascii("Error:", text), allegro_error, nullptr);
+    // The library's texts here name the device and the system's reason, longer than one line of
+    // the screen: they are broken in two as the sound pages break theirs.
+    char line1[256], line2[256];
+    split_error_text(allegro_error, line1, line2);
+    page_alert(uconvert_ascii("Error:", text), line1, ugetc(line2) ? line2 : nullptr);
     unscare_mouse();
     return;
   }

@@ -7,29 +7,9 @@
 #include <string>
 
 #include "sound/sound_test.h"
+#include "utf8.h"
 
 namespace {
-
-// True when the bytes are well-formed UTF-8, shortest forms only (the library's texts are in its
-// current encoding; it rewrites an over-long form as the short one when it copies).
-bool valid_utf8(const std::string &s) {
-  static const uint32_t SMALLEST[4] = {0, 0x80, 0x800, 0x10000};
-  for (size_t i = 0; i < s.size();) {
-    const unsigned char c = s[i];
-    const int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-    if (extra < 0 || i + extra >= s.size() + (extra == 0 ? 1 : 0)) return false;
-    uint32_t code = extra == 0 ? c : c & (0x3F >> extra);
-    for (int k = 1; k <= extra; ++k) {
-      const unsigned char next = s[i + k];
-      if ((next >> 6) != 2) return false;
-      code = code << 6 | (next & 0x3F);
-    }
-    if (code < SMALLEST[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-      return false;
-    i += extra + 1;
-  }
-  return true;
-}
 
 void require(bool condition) {
   if (!condition) std::abort();

@@ -4,6 +4,7 @@
 #include <allegro.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +16,7 @@
 
 #include "frame/save_exit.h"
 #include "frame/startup.h"
+#include "utf8.h"
 
 namespace {
 
@@ -50,15 +52,14 @@ settings read_all(void) {
   std::vector<std::string> sections(1);  // first the keys before any section
   const char **names = nullptr;
   const int section_count = list_config_sections(&names);
-  for (int s = 0; s < section_count; ++s) { sections.emplace_back(names[s]); if (getenv("DBG")) fprintf(stderr, "raw %s\n", names[s]); }
+  for (int s = 0; s < section_count; ++s) sections.emplace_back(names[s]);
   free_config_entries(&names);
 
   settings all;
   for (size_t s = 0; s < sections.size(); ++s) {
     const char *section = s == 0 ? nullptr : sections[s].c_str();
     std::string name = folded(section);
-    if (name.size() >= 2 && name.front() == '[' && name.back() == ']')
-      name = name.substr(1, name.size() - 2);
+    if (name.size() >= 2) name = name.substr(1, name.size() - 2);  // the brackets
     const char **keys = nullptr;
     const int key_count = list_config_entries(section, &keys);
     for (int k = 0; k < key_count; ++k) {
@@ -72,11 +73,51 @@ settings read_all(void) {
   return all;
 }
 
-bool write_file(const char *path, const uint8_t *data, size_t size) {
+bool write_file(const char *path, const std::string &text) {
   FILE *file = std::fopen(path, "wb");
   if (!file) return false;
-  const bool ok = std::fwrite(data, 1, size, file) == size;
+  const bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
   return std::fclose(file) == 0 && ok;
+}
+
+std::string read_file(const char *path) {
+  std::string text;
+  if (FILE *file = std::fopen(path, "rb")) {
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, n);
+    std::fclose(file);
+  }
+  return text;
+}
+
+// The library adds a key that its section lacks after the last line of the block of lines that
+// holds the section, up to the next blank line, even when another section starts inside that
+// block, and it adds a new section straight after the last line of the file: a key then lands in
+// another section. The library itself writes a blank line before each section it writes out, so
+// the input gets one before each section and one at its end; that fault of the library's is
+// left out here, and so are section headers it cannot parse (no closing bracket, text after it).
+std::string with_blank_line_before_sections(const uint8_t *data, size_t size) {
+  std::string text;
+  bool previous_blank = true;
+  size_t start = 0;
+  while (start < size) {
+    size_t end = start;
+    while (end < size && data[end] != '\n') ++end;
+    std::string line(reinterpret_cast<const char *>(data) + start, end - start);
+    const size_t first = line.find_first_not_of(" \t\r");
+    if (first != std::string::npos && line[first] == '[') {
+      // A header the library can parse: one name in one pair of brackets.
+      std::string name = line.substr(first + 1, line.find(']', first) - first - 1);
+      name.erase(std::remove(name.begin(), name.end(), '['), name.end());
+      line = "[" + name + "]";
+      if (!previous_blank) text += "\n";
+    }
+    previous_blank = first == std::string::npos;
+    text += line;
+    if (end < size) text += "\n";
+    start = end + 1;
+  }
+  return text + "\n\n";
 }
 
 }  // namespace
@@ -90,7 +131,28 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  if (!write_file("allegro.cfg", data, size) || !write_file("before.cfg", data, size)) std::abort();
+  // The library reads the file in its current encoding and as C text: a broken sequence can
+  // swallow the line break after it and a zero byte ends the line, so both are replaced.
+  std::string text = as_utf8(with_blank_line_before_sections(data, size));
+  for (char &c : text)
+    if (c == 0) c = '?';
+  // The library's writer tidies lines it cannot parse, and a tidied line may be tidied again on
+  // the next write. The setup starts from the file as the library alone leaves it once rewriting
+  // no longer changes it, which is also what its save is held against.
+  std::string settled = text;
+  for (int pass = 0;; ++pass) {
+    if (pass == 5) return 0;  // never settles: nothing to hold the save against
+    if (!write_file("before.cfg", settled)) std::abort();
+    set_config_file("before.cfg");
+    set_config_string("fuzz-baseline", "written", "1");
+    set_config_string("fuzz-baseline", "written", "");
+    flush_config_file();
+    set_config_data("", 0);
+    const std::string again = read_file("before.cfg");
+    if (again == settled) break;
+    settled = again;
+  }
+  if (!write_file("allegro.cfg", settled)) std::abort();
 
   load_settings();
   save_and_exit();

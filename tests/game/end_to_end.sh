@@ -20,6 +20,7 @@ trap cleanup EXIT
 
 fail() {
   echo "FAIL: $*" >&2
+  [ -s "$work/stderr" ] && { echo "--- the game's stderr:" >&2; tail -40 "$work/stderr" >&2; }
   exit 1
 }
 
@@ -32,6 +33,10 @@ prepare_folder() {
   printf '[sound]\npatches = /etc/timidity/freepats.cfg\n' >"$work/game/allegro.cfg"
   printf 'from an earlier run\r\n' >"$work/game/log.txt"
 }
+
+# In sanitized builds, leaks are left to the unit tests: ALSA and the library's unloaded plugins
+# keep a few allocations to the end of the process, which would turn the exit status to 1.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 
 start_game() {
   (cd "$work/game" && HOME="$work/home" exec ./vell >"$work/stdout" 2>"$work/stderr") &
@@ -80,21 +85,28 @@ wait_for_region() {
   fail "region $region of the screen never became $wanted to $reference (last shot: /tmp/vell-e2e-last-shot.png)"
 }
 
+# Left or top edge of a length centred on a point: nearest integer to point - length / 2, a half
+# going to the even neighbour.
+centred_at() {
+  awk -v p="$1" -v n="$2" 'BEGIN { v = p - n / 2; r = int(v);
+    if (v - r == 0.5) print (r % 2 == 0 ? r : r + 1); else print int(v + 0.5) }'
+}
+
 hold_key() {
   xdotool keydown "$1"
   sleep 0.1
   xdotool keyup "$1"
 }
 
-# The pictures the game draws its screens from, exported from its datafile by the library's tool.
-export_background() {
+# A picture of the game's datafile, exported by the library's tool to $work/object<index>.png.
+export_object() {
   local index=$1 name
   name=$(dat -l "$dist/vellres/vell.dat" 2>/dev/null | grep '^- ' | sed -n "$((index + 1))p" |
     awk '{print $4}')
   [ -n "$name" ] || fail "object $index of vell.dat has no name to export it by"
   dat "$dist/vellres/vell.dat" -e "$name" -o "$work/export/" >/dev/null ||
     fail "dat could not export object $index ($name)"
-  convert "$work/export/$name."* png:"$work/background$index.png"
+  convert "$work/export/$name."* png:"$work/object$index.png"
 }
 
 case "$case_name" in
@@ -107,11 +119,9 @@ play)
   prepare_folder
   cp -r "$dist/vellres" "$work/game/"
   mkdir -p "$work/export"
-  export_background 3
-  export_background 10
-  title=$work/background10.png
-  field=$work/background3.png
-  export_background 12
+  for index in 3 10 12; do export_object $index; done
+  field=$work/object3.png
+  title=$work/object10.png
   start_game
   xdotool mousemove 400 300
 
@@ -119,13 +129,17 @@ play)
   # picture above its prompts.
   for logo in logo2 trellogo; do
     file=$work/game/vellres/$logo.bmp
-    [ -f "$file" ] || continue
-    read -r w h < <(identify -format '%w %h\n' "$file")
-    x=$(awk -v w="$w" 'BEGIN { v = 400 - w / 2; r = int(v); if (v - r == 0.5 && r % 2 == 0) v = r; else v = int(v + 0.5); print v }')
-    y=$(awk -v h="$h" 'BEGIN { v = 300 - h / 2; r = int(v); if (v - r == 0.5 && r % 2 == 0) v = r; else v = int(v + 0.5); print v }')
+    read -r w h < <(identify -format '%w %h\n' "$file") || fail "cannot read $file"
+    x=$(centred_at 400 "$w")
+    y=$(centred_at 300 "$h")
     convert -size 800x600 xc:black "$file" -geometry "+$x+$y" -composite png:"$work/$logo.png"
     wait_for_region 15 "$work/$logo.png" "${w}x${h}+$x+$y" same
   done
+  # The library's credits: its line 4 starts right of the compiler's, and the animation plays in
+  # the middle of the black screen.
+  convert -size 800x600 xc:black png:"$work/black.png"
+  wait_for_region 15 "$work/black.png" 16x10+572+550 same
+  wait_for_region 15 "$work/black.png" 320x240+240+180 differs
   wait_for_region 60 "$title" 800x480+0+0 same
   [ -e "$work/game/log.txt" ] && fail "log.txt of the earlier run is still there"
 
@@ -134,7 +148,7 @@ play)
   # Play: the band between the counters and the highest arc shows the field's own picture.
   wait_for_region 10 "$field" 800x45+0+50 same
   # The catcher follows the mouse from lane to lane.
-  convert "$work/background12.png" -fuzz 3% -transparent '#ff00ff' png:"$work/catcher.png"
+  convert "$work/object12.png" -fuzz 3% -transparent '#ff00ff' png:"$work/catcher.png"
   for lane in "100 170" "400 360" "700 540" "314 170" "315 360"; do
     read -r mouse left <<<"$lane"
     xdotool mousemove "$mouse" 300

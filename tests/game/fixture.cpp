@@ -9,13 +9,13 @@
 
 namespace {
 
-struct object_spec {
+struct object_shape {
   int type;
   int w;  // bitmap size, or sample length
   int h;
 };
 
-const object_spec OBJECTS[DAT_COUNT] = {
+const object_shape OBJECTS[DAT_COUNT] = {
     {DAT_BITMAP, 99,  108}, // 0 bouncer frames
     {DAT_BITMAP, 99,  108},
     {DAT_BITMAP, 99,  108},
@@ -56,7 +56,7 @@ int background_colour(int index) {
 DATAFILE *make_test_datafile(void) {
   DATAFILE *data = static_cast<DATAFILE *>(std::calloc(DAT_COUNT + 1, sizeof(DATAFILE)));
   for (int i = 0; i < DAT_COUNT; ++i) {
-    const object_spec &o = OBJECTS[i];
+    const object_shape &o = OBJECTS[i];
     data[i].type = o.type;
     if (o.type == DAT_BITMAP) {
       BITMAP *b = create_bitmap(o.w, o.h);

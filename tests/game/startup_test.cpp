@@ -74,10 +74,16 @@ TEST_F(LoadGameData, TheBuiltDatafileLoadsInTheGamesLayout) {
   const struct {
     int index, min_w, min_h;
   } sizes[] = {
-      {DAT_BOUNCER_0, 99, 108},    {DAT_BOUNCER_1, 99, 108},   {DAT_BOUNCER_2, 99, 108},
-      {DAT_PLAYFIELD, 800, 600},   {DAT_CORNER_BACK, 108, 18}, {DAT_CORNER_FRONT, 100, 102},
-      {DAT_GLYPHS, 440, 151},      {DAT_TITLE, 800, 600},      {DAT_CATCHER, 99, 34},
-      {DAT_SCENERY, 299, 308},
+      {DAT_BOUNCER_0,    99,  108},
+      {DAT_BOUNCER_1,    99,  108},
+      {DAT_BOUNCER_2,    99,  108},
+      {DAT_PLAYFIELD,    800, 600},
+      {DAT_CORNER_BACK,  108, 18 },
+      {DAT_CORNER_FRONT, 100, 102},
+      {DAT_GLYPHS,       440, 151},
+      {DAT_TITLE,        800, 600},
+      {DAT_CATCHER,      99,  34 },
+      {DAT_SCENERY,      299, 308},
   };
   for (const auto &s : sizes) {
     const BITMAP *b = static_cast<BITMAP *>(game_data[s.index].dat);

@@ -96,6 +96,11 @@ extern "C" int __wrap_alert(const char *s1, const char *s2, const char *s3, cons
 }
 
 static std::vector<std::string> notices;
+static std::atomic<int> notice_count{0};
+
+int notices_shown(void) {
+  return notice_count;
+}
 
 std::vector<std::string> take_notices(void) {
   std::vector<std::string> taken;
@@ -108,6 +113,7 @@ extern "C" void __real__Z11show_noticePKcS0_(const char *line1, const char *line
 extern "C" void __wrap__Z11show_noticePKcS0_(const char *line1, const char *line2) {
   notices.push_back(std::string(line1 ? line1 : "-") + "|" + (line2 ? line2 : "-"));
   __real__Z11show_noticePKcS0_(line1, line2);
+  notice_count++;
 }
 
 DIALOG *top_dialog(void) {

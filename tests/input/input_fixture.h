@@ -50,6 +50,8 @@ std::vector<std::string> take_alerts(void);
 
 // Every notice shown since the last call, its lines as with take_alerts ("-" for a null line).
 std::vector<std::string> take_notices(void);
+// How many notices were shown in the whole run; safe to read from any thread.
+int notices_shown(void);
 
 // Runs update_frame until the top dialog runs (true) or a bound passes.
 bool run_until_running(void);

@@ -225,21 +225,29 @@ TEST_F(Joystick, TestScreenRunsUntilAKeyWithACharacterOrAClick) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
-    std::atomic<bool> ending_sent(false);
+    std::atomic<bool> ending_sent(false), ended(false);
+    int notices_before = notices_shown();
     std::thread user([&] {
-      // The screen is wiped first; F1 comes once the test screen has had time to come up.
-      std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+      // The test screen follows the overlay's notice at once; F1 comes once that is up.
+      for (int i = 0; i < 400 && notices_shown() == notices_before; i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
       hold_key("F1");
       std::this_thread::sleep_for(std::chrono::milliseconds(600));
       ending_sent = true;
-      if (std::string(c.end) == "click") {
-        ASSERT_EQ(system("xdotool mousedown 1 sleep 0.2 mouseup 1"), 0);
-      } else {
-        hold_key("q");
+      // Made again while the test runs on, so that a slow machine cannot lose it (at most 50).
+      for (int i = 0; i < 50 && !ended; i++) {
+        if (std::string(c.end) == "click") {
+          ASSERT_EQ(system("xdotool mousedown 1 sleep 0.2 mouseup 1"), 0);
+        } else {
+          hold_key("q");
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
       }
     });
     run_joystick_test(JOY_TYPE_NONE);
     EXPECT_TRUE(ending_sent);
+    ended = true;
     user.join();
     EXPECT_TRUE(take_alerts().empty());
     EXPECT_EQ(notice_saved, nullptr);
@@ -271,8 +279,16 @@ TEST_F(Joystick, FailedInstallShowsTheLibraryErrorAndLeavesNoJoystick) {
   EXPECT_EQ(joystick_handler(0), HANDLER_CLOSE);
   std::vector<std::string> alerts = take_alerts();
   ASSERT_EQ(alerts.size(), 1u);
-  EXPECT_EQ(alerts[0], "Error:|" + std::string(allegro_error));
-  EXPECT_EQ(alerts[0].rfind("Error:|Unable to open /dev/js0", 0), 0u) << alerts[0];
+  // "Error:", then the library's text broken in two lines that each fit the screen.
+  size_t first = alerts[0].find('|'), second = alerts[0].find('|', first + 1);
+  ASSERT_NE(second, std::string::npos) << alerts[0];
+  EXPECT_EQ(alerts[0].substr(0, first), "Error:");
+  std::string line1 = alerts[0].substr(first + 1, second - first - 1);
+  std::string line2 = alerts[0].substr(second + 1);
+  EXPECT_EQ(line1 + " " + line2, allegro_error);
+  EXPECT_EQ(line1.rfind("Unable to open /dev/js0", 0), 0u) << line1;
+  EXPECT_LT(text_length(font, line1.c_str()), SCREEN_W);
+  EXPECT_LT(text_length(font, line2.c_str()), SCREEN_W);
   EXPECT_EQ(_joy_type, 0);
   EXPECT_EQ(joystick_driver, nullptr);
   ASSERT_TRUE(leave_page());

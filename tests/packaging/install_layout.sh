@@ -31,6 +31,12 @@ for item in vellres/vell.dat vellres/logo2.bmp vellres/trellogo.bmp vellres/alle
   expect "game folder's $top leads to the data" "$(readlink -f -- "$game/$top")" \
     "$(readlink -f -- "$data/$top")"
 done
+# The wavetable driver's patch map, made when freepats was there at build time.
+if [ -f "$dist/default.cfg" ]; then
+  check "default.cfg installed unchanged" cmp -s "$dist/default.cfg" "$data/default.cfg"
+  expect "game folder's default.cfg leads to the data" "$(readlink -f -- "$game/default.cfg")" \
+    "$(readlink -f -- "$data/default.cfg")"
+fi
 check "all of vellres/ installed" diff -r "$dist/vellres" "$data/vellres"
 link=$(readlink -- "$game/vellres")
 check "game folder's links are relative" test "${link#/}" = "$link"

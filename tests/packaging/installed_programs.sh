@@ -63,7 +63,7 @@ running() {
 }
 # stop: ends the started program if it still runs (under a tracer, the tracer's child).
 stop() {
-  [ "$status" = none ] || return 0
+  [ -n "${pid:-}" ] && [ "$status" = none ] || return 0
   local child
   for child in $(pgrep -P "$pid"); do kill "$child" 2>/dev/null; done
   kill "$pid" 2>/dev/null
@@ -74,6 +74,9 @@ region() { xwd -root -silent | convert xwd:- -crop "$1x$2+$3+$4" +repage -format
 
 # 1. The setup: wait until its main menu stands still on the screen, then click "Save and Exit"
 # (the button spans x 29 to 153 and y 144 to 166 of the setup's 320x200 screen).
+status=none
+trap 'stop; remove_tmp' EXIT
+trap 'exit 1' TERM INT
 tracer=()
 start "$prefix/bin/vell-setup"
 expect "the setup runs in the player's folder" "$(running "$game/setup")" "$(readlink -f "$user")"
@@ -110,13 +113,16 @@ done
 
 # 2. The game: traced, so that the trace shows which settings file the library loads.
 if ! strace -o /dev/null true 2>/dev/null; then
-  pending+=("strace cannot trace here: which allegro.cfg the game loads is not checked")
+  echo "note: strace cannot trace here; the library's lookup through ALLEGRO is shown by" \
+    "packaging_launchers, this test checks that the game gets ALLEGRO"
   tracer=()
 else
   tracer=(strace -f -qq -e trace=openat -o "$tmp/game.trace")
 fi
 start "$prefix/bin/vell" "${tracer[@]}"
 expect "the game runs in the player's folder" "$(running "$game/vell")" "$(readlink -f "$user")"
+check "the game's library looks in the player's folder" \
+  grep -qxF "ALLEGRO=$user" <(tr '\0' '\n' <"/proc/$(program_pid)/environ")
 # opened PATH: the trace shows PATH opened with success.
 opened() { grep -F "openat(AT_FDCWD, \"$1\", " "$tmp/game.trace" 2>/dev/null | grep -qE '= [0-9]+$'; }
 loaded=""

@@ -27,12 +27,17 @@ check() {
   if "$@"; then echo "ok: $description"; else fail "$description"; fi
 }
 
+remove_tmp() {
+  chmod -R u+w "$tmp" 2>/dev/null
+  rm -rf "$tmp"
+}
+
 # Installs the build tree BUILD into a fresh prefix with a blank in its name; sets tmp and prefix.
 install_prefix() {
   local build=$1
   tmp=$(mktemp -d)
   chmod 755 "$tmp"
-  trap 'chmod -R u+w "$tmp" 2>/dev/null; rm -rf "$tmp"' EXIT
+  trap remove_tmp EXIT
   prefix="$tmp/pre fix"
   if ! cmake --install "$build" --prefix "$prefix" >"$tmp/install.log" 2>&1; then
     cat "$tmp/install.log" >&2
