@@ -37,7 +37,7 @@ fingerprint() {
 # Mean brightness of a grab, 0 to 1.
 brightness() { convert xwd:"$1" -colorspace gray -resize 1x1\! -format '%[fx:mean]' info:; }
 
-# Saves grab $1 as docs/screenshots/$2.png; with "2x" also a copy twice the size, pixels kept sharp.
+# Saves grab $1 as $2.png among the pictures; with "2x" also a copy twice the size, pixels kept sharp.
 save() {
   convert xwd:"$1" -strip "$out/$2.png"
   [ "${3:-}" = 2x ] && convert xwd:"$1" -strip -filter point -resize 200% "$out/$2-2x.png"
@@ -200,20 +200,29 @@ help_lit() {
 }
 
 # Waits, up to 10 s, until the help text, which scrolls through from the right, lights $2 pixels
-# of the help line (a line filled with text lights about 850; grab in $work/shot.xwd).
+# of the help line (a line filled with text lights about 850; grab in $work/shot.xwd). Now and
+# then the first pointer move after start-up does not give the object under it the focus; when
+# the line stays dark for two seconds, the pointer leaves (to the banner) and comes back.
 wait_for_help_text() {
-  local end=$((SECONDS + 10))
+  local end=$((SECONDS + 10)) dark=0 lit X Y
   while [ $SECONDS -lt $end ]; do
     program_alive
     grab "$work/shot.xwd"
-    [ "$(help_lit "$work/shot.xwd")" -ge "$2" ] && return 0
+    lit=$(help_lit "$work/shot.xwd")
+    [ "$lit" -ge "$2" ] && return 0
+    if [ "$lit" -gt 0 ]; then dark=0; else dark=$((dark + 1)); fi
+    if [ $dark -ge 20 ]; then
+      eval "$(xdotool getmouselocation --shell)"
+      xdotool mousemove 160 8 sleep 0.2 mousemove "$X" "$Y"
+      dark=0
+    fi
     sleep 0.05
   done
   fail "the help line showed no text: $1"
 }
 
 # Clicks at ($1, $2) and grabs the screen in a tight loop until the page that the click opens has
-# stood still for 0.6 s; keeps, as $3 of docs/screenshots, the frame of the page's entry nearest
+# stood still for 0.6 s; keeps, as picture $3, the frame of the page's entry nearest
 # to a quarter of a second before it came to rest, among those that differ from the screen before
 # the click and from the page.
 shoot_transition() {
@@ -297,6 +306,7 @@ shoot_setup() {
 case "${1:-}" in
 --game | --setup)
   work=$2
+  out=$3
   trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null' EXIT
   "shoot_${1#--}"
   exit 0
@@ -312,7 +322,6 @@ for tool in Xvfb xdotool xwd convert python3; do
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/bootstrap.sh installs it)"
 done
 "$root/scripts/build.sh" >/dev/null
-mkdir -p "$out"
 scratch=$(mktemp -d /tmp/vell-screenshots.XXXXXX)
 # A failed run keeps its scratch folder, with the last look at the screen, for a look afterwards.
 remove_scratch() { [ $? -eq 0 ] && rm -rf "$scratch"; }
@@ -331,6 +340,10 @@ prepare() {
   echo "$work"
 }
 
-"$root/tests/support/with_xvfb.sh" 800x600x24 "$0" --game "$(prepare game)"
-"$root/tests/support/with_xvfb.sh" 320x200x24 "$0" --setup "$(prepare setup)"
-echo "screenshots: all pictures are in ${out#"$root"/}"
+# The pictures replace those in docs/screenshots/ only when every one of them was taken.
+pictures=$scratch/pictures
+mkdir -p "$pictures" "$out"
+"$root/tests/support/with_xvfb.sh" 800x600x24 "$0" --game "$(prepare game)" "$pictures"
+"$root/tests/support/with_xvfb.sh" 320x200x24 "$0" --setup "$(prepare setup)" "$pictures"
+cp "$pictures"/*.png "$out/"
+echo "screenshots: $(find "$pictures" -name '*.png' | wc -l) pictures in ${out#"$root"/}"
