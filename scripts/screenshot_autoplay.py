@@ -8,8 +8,10 @@ it shows the play field's pictures). The player looks at the screen through xwd,
 as blobs that differ from the reference, works out where each comes down next and moves the mouse
 with xdotool so that the catcher waits in that lane. The first frame with WANTED objects or more in
 view is written to OUT and the status is 0; after SECONDS without one, the frame with the most
-objects is written and the status is 1. Needs only python3, xwd and xdotool.
+objects is written and the status is 1. Needs only python3, xwd and xdotool. With AUTOPLAY_LOG
+set to a file name, every look is written there: the lane and each object's x, y, speed and size.
 """
+import os
 import struct
 import subprocess
 import sys
@@ -24,19 +26,23 @@ ARC = 187.2                 # x span of one arc at the slow speed (144 steps of 
 LAUNCH_X = 30
 CLEAR_OF_LAUNCHER = 125     # centre x from which a ball is clear of the launcher's drum
 LANE_MOUSE_X = {1: 160, 2: 410, 3: 650}
+BALL = 90                   # width of a ball in pixels
 
 
 def lane_of(x):
     return 1 if x <= 314 else 2 if x <= 504 else 3
 
 
-def grab():
-    """The root window as (raw xwd bytes, pixel offset, bytes per line)."""
-    data = subprocess.run(["xwd", "-root", "-silent"], check=True, capture_output=True).stdout
+def picture(data):
+    """An xwd dump as (raw bytes, offset of the first pixel, bytes per line); pixels are B, G, R, pad."""
     header = struct.unpack(">25I", data[:100])
     if header[11] != 32 or header[7] != 0:
         sys.exit("screenshot_autoplay: needs a 24-bit X screen (32 bits per pixel, LSB first)")
     return data, header[0] + header[19] * 12, header[12]
+
+
+def grab():
+    return picture(subprocess.run(["xwd", "-root", "-silent"], check=True, capture_output=True).stdout)
 
 
 def cells(shot, reference):
@@ -72,14 +78,17 @@ def blobs(found):
                         stack.append(n)
         if len(members) < MIN_CELLS:
             continue
-        cols = [c for c, _ in members]
-        rows = [r for _, r in members]
-        x = (min(cols) + max(cols) + 1) * STEP / 2
-        top, bottom = TOP + min(rows) * STEP, TOP + max(rows) * STEP
-        # The ball is about 90 pixels across; the band cuts off its top near the peak of an arc
-        # and its bottom near a landing.
-        y = top + 45 if top > TOP + STEP else bottom - 45
-        result.append((x, y, len(members)))
+        left = min(c for c, _ in members) * STEP
+        right = (max(c for c, _ in members) + 1) * STEP
+        # Two balls that touch make one group wider than a ball: each end is taken as one.
+        parts = [(left, right)] if right - left <= 2 * BALL - 40 else [(left, left + BALL), (right - BALL, right)]
+        for a, b in parts:
+            rows = [r for c, r in members if a <= c * STEP < b]
+            top, bottom = TOP + min(rows) * STEP, TOP + max(rows) * STEP
+            # The band cuts off the top of a ball near the peak of an arc and its bottom near a
+            # landing.
+            y = top + BALL / 2 if top > TOP + STEP else bottom - BALL / 2
+            result.append(((a + b) / 2, y, len(rows)))
     return result
 
 
@@ -161,11 +170,13 @@ def play_again_if_over(shot, reference):
     return True
 
 
+LOG = open(os.environ["AUTOPLAY_LOG"], "w") if os.environ.get("AUTOPLAY_LOG") else None
+
+
 def main():
     reference_path, out_path, wanted, seconds = sys.argv[1], sys.argv[2], int(sys.argv[3]), float(sys.argv[4])
-    data = open(reference_path, "rb").read()
-    header = struct.unpack(">25I", data[:100])
-    reference = (data, header[0] + header[19] * 12, header[12])
+    with open(reference_path, "rb") as file:
+        reference = picture(file.read())
     tracks, lane, best, best_count = [], None, None, -1
     start = time.monotonic()
     while time.monotonic() - start < seconds:
@@ -182,6 +193,9 @@ def main():
             best, best_count = shot[0], in_view
             if best_count >= wanted:
                 break
+        if LOG:
+            LOG.write(f"{now - start:7.2f} lane {lane} " +
+                      " ".join(f"({t.x:.0f},{t.y:.0f},{t.speed()},{t.size})" for t in tracks) + "\n")
         target = wanted_lane(tracks)
         if target and target != lane:
             lane = target
