@@ -11,7 +11,7 @@ set -u
 setup_bin=$1
 work=$(mktemp -d /tmp/frame-failure.XXXXXX)
 pid=""
-trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+trap '[ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; rm -rf "$work"' EXIT
 cp "$setup_bin" "$work/setup"
 cd "$work" || exit 1
 failures=0
@@ -26,6 +26,18 @@ xmessage_of() {
   return 1
 }
 
+# Stops the running setup. Short of memory, the library's own shutdown on SIGTERM can hang, so a
+# setup that has not ended after two seconds is killed.
+stop_setup() {
+  local i
+  kill "$pid" 2>/dev/null
+  for i in $(seq 1 40); do
+    kill -0 "$pid" 2>/dev/null || return 0
+    sleep 0.05
+  done
+  kill -KILL "$pid" 2>/dev/null
+}
+
 # Runs the setup with an address space of $1 KiB. Sets outcome to "start" (it failed before
 # it could show anything), "message" (text in message, status in status) or "runs" (it got
 # further than any failure, and was stopped).
@@ -34,7 +46,8 @@ run_with_limit() {
   (ulimit -v "$1" && HOME=$work exec ./setup >output.txt 2>&1) &
   pid=$!
   local viewer="" i
-  for i in $(seq 1 60); do
+  # A loaded machine starts the setup slowly: allow it ten seconds to fail or to show its message.
+  for i in $(seq 1 200); do
     kill -0 "$pid" 2>/dev/null || break
     viewer=$(xmessage_of "$pid") && break
     sleep 0.05
@@ -53,7 +66,7 @@ run_with_limit() {
     outcome=message
   elif kill -0 "$pid" 2>/dev/null; then
     outcome=runs
-    kill "$pid"
+    stop_setup
   else
     outcome=start
   fi
@@ -96,6 +109,8 @@ while [ "$limit" -lt "$end" ]; do
     [ "$status" = 1 ] && [ "$first" = "Unable to set graphic mode" ] && clean_mode=1
   fi
   [ "$outcome" = runs ] && break
+  # Both kinds of message seen, the graphics one with a clean status: nothing more to learn.
+  [ "$clean_mode" = 1 ] && [ "$seen_memory" = 1 ] && break
   limit=$((limit + 100))
 done
 
