@@ -97,6 +97,18 @@ start_program() {
 }
 program_alive() { kill -0 "$pid" 2>/dev/null || fail "the program ended early (log: $work/*.log)"; }
 
+# Stops a program left running by a failed run: it is asked first, and killed after two seconds.
+stop_program() {
+  local i
+  [ -n "$pid" ] || return 0
+  kill "$pid" 2>/dev/null
+  for ((i = 0; i < 20; i++)); do
+    kill -0 "$pid" 2>/dev/null || return 0
+    sleep 0.1
+  done
+  kill -9 "$pid" 2>/dev/null
+}
+
 # Waits, up to 10 s, for the program to end by itself.
 wait_for_exit() {
   local i
@@ -307,7 +319,7 @@ case "${1:-}" in
 --game | --setup)
   work=$2
   out=$3
-  trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null' EXIT
+  trap stop_program EXIT
   "shoot_${1#--}"
   exit 0
   ;;
