@@ -25,6 +25,7 @@ STEPS_PER_SECOND = 33       # play steps per second
 ARC = 187.2                 # x span of one arc at the slow speed (144 steps of 1.3 pixels)
 LAUNCH_X = 30
 CLEAR_OF_LAUNCHER = 125     # centre x from which a ball is clear of the launcher's drum
+CLEAR_OF_RIGHT_EDGE = 750   # centre x up to which a ball is wholly on the screen
 LANE_MOUSE_X = {1: 160, 2: 410, 3: 650}
 BALL = 90                   # width of a ball in pixels
 
@@ -186,9 +187,11 @@ def main():
             tracks = []
             continue
         tracks = follow(tracks, blobs(cells(shot, reference)), now)
-        # Objects still at the launcher hide behind its drum, and a ball that the band shows only a
-        # sliver of may be a piece of one seen in two parts: neither counts as in view.
-        in_view = sum(1 for t in tracks if t.x >= CLEAR_OF_LAUNCHER and t.size >= IN_VIEW_CELLS)
+        # Objects still at the launcher hide behind its drum, one leaving on the right is cut off,
+        # and a ball that the band shows only a sliver of may be a piece of one seen in two parts:
+        # none of them counts as in view.
+        in_view = sum(1 for t in tracks if CLEAR_OF_LAUNCHER <= t.x <= CLEAR_OF_RIGHT_EDGE and
+                      t.size >= IN_VIEW_CELLS)
         if in_view > best_count:
             best, best_count = shot[0], in_view
             if best_count >= wanted:
