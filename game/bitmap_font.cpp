@@ -1,4 +1,4 @@
-// The game font: draws texts cell by cell from the glyph sheet and measures them by the width table.
+// The game font: texts drawn cell by cell from the glyph sheet, measured by the width table.
 #include "bitmap_font.h"
 
 #include "startup.h"

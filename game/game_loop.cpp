@@ -23,9 +23,13 @@ const char *const GAME_OVER_LINES[] = {
     "Press @Q' to quit.",
 };
 
-BITMAP *data_bitmap(int index) { return static_cast<BITMAP *>(game_data[index].dat); }
+BITMAP *data_bitmap(int index) {
+  return static_cast<BITMAP *>(game_data[index].dat);
+}
 
-void draw_background(int index) { blit(data_bitmap(index), back_buffer, 0, 0, 0, 0, 800, 600); }
+void draw_background(int index) {
+  blit(data_bitmap(index), back_buffer, 0, 0, 0, 0, 800, 600);
+}
 
 void draw_masked(int index, int w, int h, int x, int y) {
   masked_blit(data_bitmap(index), back_buffer, 0, 0, x, y, w, h);
@@ -62,19 +66,7 @@ void play_branch(void) {
     game_step();
     logic_ticks.fetch_sub(1);
   }
-
-  draw_background(DAT_PLAYFIELD);
-  draw_masked(DAT_CORNER_BACK, 108, 18, -20, 498);
-  draw_masked(DAT_SCENERY, 295, 308, 460, 130);
-  for (bouncer &b : bouncers) {
-    b.sprite = data_bitmap(DAT_BOUNCER_0 + b.frame);
-    if (b.active) rotate_sprite(back_buffer, b.sprite, b.draw_x, b.draw_y, ftofix(b.angle));
-  }
-  draw_masked(DAT_CORNER_FRONT, 100, 102, -20, 498);
-  draw_masked(DAT_CATCHER, 99, 34, catcher_x, 565);
-  draw_masked(DAT_CATCHER, 99, 34, 740, 565);
-  draw_counters();
-
+  draw_play_frame();
   if (tries < 1) game_state = STATE_GAME_OVER;
   if (key[KEY_ESC]) game_state = STATE_GAME_OVER;
 }
@@ -98,6 +90,20 @@ void game_over_branch(void) {
 
 }  // namespace
 
+void draw_play_frame(void) {
+  draw_background(DAT_PLAYFIELD);
+  draw_masked(DAT_CORNER_BACK, 108, 18, -20, 498);
+  draw_masked(DAT_SCENERY, 295, 308, 460, 130);
+  for (bouncer &b : bouncers) {
+    b.sprite = data_bitmap(DAT_BOUNCER_0 + b.frame);
+    if (b.active) rotate_sprite(back_buffer, b.sprite, b.draw_x, b.draw_y, ftofix(b.angle));
+  }
+  draw_masked(DAT_CORNER_FRONT, 100, 102, -20, 498);
+  draw_masked(DAT_CATCHER, 99, 34, catcher_x, 565);
+  draw_masked(DAT_CATCHER, 99, 34, 740, 565);
+  draw_counters();
+}
+
 void present_frame(void) {
   vsync();
   blit(back_buffer, screen, 0, 0, 0, 0, 800, 600);
@@ -116,10 +122,17 @@ void run_loop_iteration(void) {
   poll_keyboard();
   poll_mouse();
   switch (game_state) {
-    case STATE_TITLE: title_branch(); break;
-    case STATE_PLAY: play_branch(); break;
-    case STATE_GAME_OVER: game_over_branch(); break;
-    default: break;  // nothing new is drawn; the last frame is shown again
+    case STATE_TITLE:
+      title_branch();
+      break;
+    case STATE_PLAY:
+      play_branch();
+      break;
+    case STATE_GAME_OVER:
+      game_over_branch();
+      break;
+    default:
+      break;  // nothing new is drawn; the last frame is shown again
   }
   present_frame();
 }

@@ -15,21 +15,21 @@ struct credit_line {
 
 // Each block ends near x = 733: 8 pixels a character in the library's font.
 const credit_line COMPILER_CREDITS[] = {
-    {596, 520, "This Game is made"},
-    {580, 530, "with, but in no way"},
-    {605, 540, "endorsed by, the"},
+    {596, 520, "This Game is made"   },
+    {580, 530, "with, but in no way" },
+    {605, 540, "endorsed by, the"    },
     {572, 550, "excellent free C++17"},
-    {588, 560, "compiler-GCC (GNU)"},
-    {597, 570, "www.gnu.org/s/gcc"},
+    {588, 560, "compiler-GCC (GNU)"  },
+    {597, 570, "www.gnu.org/s/gcc"   },
 };
 
 const credit_line LIBRARY_CREDITS[] = {
-    {596, 520, "This Game is made"},
+    {596, 520, "This Game is made"  },
     {580, 530, "with, but in no way"},
-    {605, 540, "endorsed by, the"},
-    {589, 550, "excellent game lib"},
-    {677, 560, "ALLEGRO"},
-    {630, 570, "liballeg.org/"},
+    {605, 540, "endorsed by, the"   },
+    {589, 550, "excellent game lib" },
+    {677, 560, "ALLEGRO"            },
+    {630, 570, "liballeg.org/"      },
 };
 
 void draw_credits(const credit_line (&lines)[6]) {

@@ -1,4 +1,4 @@
-// The play rules: launching, moving, catching and losing the objects, one fixed-rate step at a time.
+// The play rules: launching, moving, catching and losing objects, one fixed-rate step at a time.
 #include "play_rules.h"
 
 #include <cmath>
@@ -15,7 +15,7 @@ void (*play_event_trace)(int event, int slot);
 
 namespace {
 
-// Motion constants are doubles; every sum is formed in double and stored back into the float fields.
+// Motion constants are doubles; every sum is formed in double, then stored into the float fields.
 constexpr double LAUNCH_X = 30.0;
 constexpr double BOUNCE_Y = 510.0;  // launch height and the line objects bounce on
 constexpr double SPEED_SLOW = 1.3;
@@ -72,7 +72,9 @@ uint64_t random_state;
 
 }  // namespace
 
-void seed_random(uint64_t seed) { random_state = seed; }
+void seed_random(uint64_t seed) {
+  random_state = seed;
+}
 
 double random_real(void) {
   uint64_t z = (random_state += 0x9E3779B97F4A7C15ull);

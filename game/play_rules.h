@@ -35,10 +35,10 @@ extern int crossed_count;
 // What happened to an object in a step; each event but EVENT_CROSSED plays its sound.
 enum {
   EVENT_LAUNCH = 1,
-  EVENT_CATCH = 2,       // bounced on the player's catcher
-  EVENT_AUTO_BOUNCE = 3, // bounced past x = 700
+  EVENT_CATCH = 2,        // bounced on the player's catcher
+  EVENT_AUTO_BOUNCE = 3,  // bounced past x = 700
   EVENT_LOSS = 4,
-  EVENT_CROSSED = 5      // left the screen on the right
+  EVENT_CROSSED = 5  // left the screen on the right
 };
 // Called for every event when set (replays and traces); slot is the record's index.
 extern void (*play_event_trace)(int event, int slot);

@@ -45,7 +45,9 @@ void log_line(const char *message) {
   std::fclose(log);
 }
 
-void tick_handler(void) { logic_ticks.fetch_add(1); }
+void tick_handler(void) {
+  logic_ticks.fetch_add(1);
+}
 
 void init_system(void) {
   seed_random(static_cast<uint64_t>(std::time(nullptr)));

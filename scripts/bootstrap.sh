@@ -9,7 +9,8 @@ packages=(
   libfreetype-dev fonts-dejavu-core unifont
   freepats libasound2-plugins alsa-utils
   xvfb x11-utils x11-apps xdotool imagemagick
-  desktop-file-utils man-db
+  python3
+  desktop-file-utils man-db strace zlib1g-dev
   clang clang-tidy cppcheck libclang-rt-14-dev
 )
 

@@ -5,7 +5,7 @@ static const rgba OUTLINE = rgb(38, 14, 36);
 static const float PI = 3.14159265f;
 
 static void paint_sky(canvas &c) {
-  static const rgba stops[] = {rgb(10, 8, 34),   rgb(22, 16, 58),  rgb(44, 26, 86),
+  static const rgba stops[] = {rgb(10, 8, 34),   rgb(22, 16, 58),   rgb(44, 26, 86),
                                rgb(88, 38, 112), rgb(178, 72, 110), rgb(246, 150, 96)};
   for (int y = 0; y < HORIZON_Y; y++)
     for (int x = 0; x < c.w; x++) {
@@ -30,7 +30,7 @@ static void paint_sky(canvas &c) {
     }
   }
   // The moon, with a halo and a few soft craters.
-  const float mx = 196, my = 112, mr = 28;
+  const float mx = 96, my = 100, mr = 28;
   glow(c, mx, my, 110, rgb(200, 180, 255), 0.22f);
   glow(c, mx, my, 50, rgb(255, 240, 210), 0.35f);
   fill_ellipse(c, mx, my, mr, mr, [=](float x, float y) {
@@ -42,7 +42,10 @@ static void paint_sky(canvas &c) {
 
 // Two search lights sweep up from behind the big top.
 static void paint_beams(canvas &c) {
-  static const float beams[2][3] = {{300, 438, -0.42f}, {330, 438, 0.30f}};
+  static const float beams[2][3] = {
+      {300, 438, -0.42f},
+      {330, 438, 0.30f }
+  };
   for (const auto &b : beams) {
     float ox = b[0], oy = b[1], dir = b[2];
     for (int y = 0; y < HORIZON_Y; y++)
@@ -67,7 +70,7 @@ static void paint_hills(canvas &c) {
     rgba colour;
   } layers[] = {
       {HORIZON_Y - 6.0f, 34, 170, 11, rgb(98, 46, 96)},
-      {HORIZON_Y + 1.0f, 22, 90, 12, rgb(58, 28, 70)},
+      {HORIZON_Y + 1.0f, 22, 90,  12, rgb(58, 28, 70)},
   };
   for (const auto &l : layers)
     for (int x = 0; x < c.w; x++) {
@@ -125,7 +128,12 @@ static void paint_tent(canvas &c) {
         return shade(col, 0.95f - 0.35f * std::fabs(t) - 0.15f * clamp01((y - peak) / 80));
       });
   fill_line(c, cx, peak - 26, cx, peak + 2, 2.5f, solid{OUTLINE});
-  fill_polygon(c, {{cx, peak - 26}, {cx + 22, peak - 20}, {cx, peak - 14}},
+  fill_polygon(c,
+               {
+                   {cx,      peak - 26},
+                   {cx + 22, peak - 20},
+                   {cx,      peak - 14}
+  },
                solid{rgb(255, 200, 50)});
   // Flags along the eaves.
   for (int i = -3; i <= 3; i++) {
@@ -133,6 +141,52 @@ static void paint_tent(canvas &c) {
     float top = peak + (eave - peak) * std::pow(std::fabs(i * 28.0f) / half, 0.75f);
     glow(c, fx, top + 2, 6, rgb(255, 220, 140), 0.9f);
   }
+}
+
+// A carousel on the far left of the fair: striped canopy, a ring of bulbs, horses on poles.
+static void paint_carousel(canvas &c) {
+  const float cx = 92, base = HORIZON_Y + 2, deck = base - 8, band = 392, peak = 352, half = 64;
+  glow(c, cx, 414, 90, rgb(255, 190, 110), 0.3f);
+  // Deck and the dark inside under the canopy.
+  fill_rect(c, cx - half + 6, band + 8, cx + half - 6, deck, solid{rgb(60, 24, 50)});
+  glow(c, cx, deck - 14, 46, rgb(255, 210, 140), 0.45f);
+  fill_round_rect(c, cx - half, deck, cx + half, base, 3,
+                  vgradient{rgb(230, 180, 90), rgb(120, 70, 40), deck, base});
+  // Poles with horses at two heights, as if rising and falling.
+  for (int i = 0; i < 5; i++) {
+    float px = cx - 44 + i * 22.0f, hy = i % 2 ? 414 : 420;
+    fill_line(c, px, band + 8, px, deck, 1.6f, solid{rgb(255, 226, 150)});
+    fill_ellipse(c, px, hy, 7, 3.8f, solid{rgb(250, 240, 225)});
+    float dir = i % 2 ? 1.0f : -1.0f;  // horses face the way they go round
+    fill_line(c, px + dir * 5, hy - 1, px + dir * 8, hy - 7, 3, solid{rgb(250, 240, 225)});
+    fill_ellipse(c, px + dir * 10, hy - 7.5f, 3.6f, 2.2f, solid{rgb(250, 240, 225)});
+    fill_line(c, px - dir * 7, hy - 1, px - dir * 10, hy + 4, 1.4f, solid{rgb(214, 44, 62)});
+    fill_line(c, px - 5, hy + 3, px - 6, hy + 8, 1.4f, solid{rgb(240, 228, 210)});
+    fill_line(c, px + 5, hy + 3, px + 6, hy + 8, 1.4f, solid{rgb(240, 228, 210)});
+  }
+  // The canopy: a low cone of stripes over a band of bulbs.
+  fill_shape(
+      c, cx - half - 4, peak, cx + half + 4, band + 1,
+      [=](float x, float y) {
+        float t = std::fabs(x - cx) / (half + 4);
+        return t <= 1 && y >= peak + (band - peak) * t && y <= band;
+      },
+      [=](float x, float y) {
+        float t = (x - cx) / (half + 4);
+        float spread = 0.15f + 0.85f * clamp01((y - peak) / (band - peak));
+        int k = static_cast<int>(std::floor(t * 5 / spread + 10));
+        rgba col = k % 2 ? rgb(250, 238, 214) : rgb(40, 120, 180);
+        return shade(col, 0.95f - 0.35f * std::fabs(t));
+      });
+  fill_rect(c, cx - half - 4, band, cx + half + 4, band + 8,
+            vgradient{rgb(214, 44, 62), rgb(130, 20, 40), band, band + 8});
+  for (int i = 0; i < 9; i++) {
+    float bx = cx - half + 4 + i * 15.0f;
+    glow(c, bx, band + 4, 5, rgb(255, 220, 130), 0.9f);
+    fill_ellipse(c, bx, band + 4, 1.5f, 1.5f, solid{rgb(255, 250, 220)});
+  }
+  fill_line(c, cx, peak - 12, cx, peak + 2, 2, solid{OUTLINE});
+  fill_ellipse(c, cx, peak - 13, 3.5f, 3.5f, solid{rgb(255, 200, 60)});
 }
 
 // Ground between the horizon and the stage, with lamps and strings of bunting.
@@ -168,7 +222,10 @@ static void paint_field(canvas &c) {
     fill_ellipse(c, lx, 456, 4.5f, 5.5f, solid{rgb(255, 244, 200)});
   }
   // Bunting from the left edge to the tent's pole and on to the wheel.
-  static const float strings[2][4] = {{0, 262, 305, 292}, {305, 292, 540, 238}};
+  static const float strings[2][4] = {
+      {0,   262, 305, 292},
+      {305, 292, 540, 238}
+  };
   static const rgba flags[4] = {rgb(226, 40, 58), rgb(255, 196, 40), rgb(36, 120, 200),
                                 rgb(250, 240, 220)};
   int n = 0;
@@ -183,7 +240,13 @@ static void paint_field(canvas &c) {
       fill_line(c, x0, y0, x1, y1, 1.2f, solid{rgb(30, 16, 40)});
       float mxp = (x0 + x1) / 2, myp = (y0 + y1) / 2;
       rgba fc = shade(flags[n++ % 4], 0.8f);
-      fill_polygon(c, {{x0 + 2, y0}, {x1 - 2, y1}, {mxp, myp + 14}}, solid{fc});
+      fill_polygon(c,
+                   {
+                       {x0 + 2, y0      },
+                       {x1 - 2, y1      },
+                       {mxp,    myp + 14}
+      },
+                   solid{fc});
     }
   }
 }
@@ -203,21 +266,24 @@ static void paint_stage(canvas &c) {
       c.at(x, y) = with_alpha(wood, 1);
     }
   // The stage's lit front lip.
-  fill_rect(c, 0, STAGE_Y - 3, 800, STAGE_Y + 1, vgradient{rgb(255, 214, 120), rgb(120, 60, 30), STAGE_Y - 3, STAGE_Y + 1});
+  fill_rect(c, 0, STAGE_Y - 3, 800, STAGE_Y + 1,
+            vgradient{rgb(255, 214, 120), rgb(120, 60, 30), STAGE_Y - 3, STAGE_Y + 1});
   // A spotlight pool and a round mat under every lane's catcher place.
   for (int lane = 0; lane < 3; lane++) {
     float cx = lane_catcher_x[lane] + 49.5f;
     glow(c, cx, 590, 110, rgb(255, 236, 190), 0.28f);
     fill_ellipse(c, cx, 591, 64, 9, solid{rgb(30, 12, 26, 0.85f)});
     static const rgba mats[3] = {rgb(200, 40, 60), rgb(40, 100, 190), rgb(40, 150, 110)};
-    fill_ellipse(c, cx, 590, 61, 7.5f, vgradient{shade(mats[lane], 1.2f), shade(mats[lane], 0.7f), 583, 598});
+    fill_ellipse(c, cx, 590, 61, 7.5f,
+                 vgradient{shade(mats[lane], 1.2f), shade(mats[lane], 0.7f), 583, 598});
     fill_ellipse(c, cx, 589, 50, 4, solid{rgb(255, 255, 255, 0.12f)});
   }
   // Brass stanchions with a red rope between the lanes.
   static const float posts[] = {314.5f, 504.5f};
   for (float px : posts) {
     fill_line(c, px, 562, px, 598, 5, solid{OUTLINE});
-    fill_line(c, px - 0.7f, 563, px - 0.7f, 597, 2.4f, vgradient{rgb(255, 230, 140), rgb(150, 90, 30), 563, 597});
+    fill_line(c, px - 0.7f, 563, px - 0.7f, 597, 2.4f,
+              vgradient{rgb(255, 230, 140), rgb(150, 90, 30), 563, 597});
     fill_ellipse(c, px, 561, 4.5f, 4.5f, solid{OUTLINE});
     fill_ellipse(c, px, 561, 3.2f, 3.2f, solid{rgb(255, 226, 130)});
     fill_ellipse(c, px, 598, 8, 2.5f, solid{OUTLINE});
@@ -235,6 +301,7 @@ static canvas paint_scene() {
   paint_beams(c);
   paint_hills(c);
   paint_tent(c);
+  paint_carousel(c);
   paint_field(c);
   paint_stage(c);
   draw_canvas(c, paint_landmark(), LANDMARK_X, LANDMARK_Y);
@@ -244,25 +311,40 @@ static canvas paint_scene() {
   return c;
 }
 
-canvas paint_play_background() { return paint_scene(); }
+canvas paint_play_background() {
+  return paint_scene();
+}
 
 canvas paint_title_background(const char *font_path) {
   canvas c = paint_scene();
-  // Balls in mid-air over the field, with faint trails of their arcs.
-  static const float balls[2][3] = {{150, 330, 0.8f}, {402, 262, -0.35f}};
-  for (const auto &b : balls) {
-    for (int i = 1; i <= 10; i++) {
-      float tx = b[0] - i * 14, ty = b[1] + i * i * 1.3f + i * 3;
-      glow(c, tx, ty, 8 - i * 0.5f, rgb(255, 240, 210), 0.25f);
+  // Two balls in flight on the game's own arcs (2.6 pixels a step across, 7.1 up, gravity 0.1),
+  // with dotted traces of where they came from: one just launched, one bounced in lane 2.
+  static const float arcs[2][3] = {
+      {30,  510, 34},
+      {404, 510, 42}
+  };
+  for (const auto &a : arcs) {
+    auto at = [&](float t, float *x, float *y) {
+      *x = a[0] + 2.6f * t;
+      *y = a[1] - 7.1f * t + 0.05f * t * t;
+    };
+    float x, y;
+    for (int i = 0; i < 10; i++) {
+      at(a[2] - 3.5f * i - 11, &x, &y);
+      float r = 3.4f - i * 0.22f;
+      fill_ellipse(c, x, y, r, r, solid{rgb(255, 244, 220, 0.85f - i * 0.07f)});
     }
-    canvas ball = paint_bouncer(0);
-    draw_canvas(c, ball, static_cast<int>(b[0] - 49.5f), static_cast<int>(b[1] - 54));
+    at(a[2], &x, &y);
+    canvas ball = paint_bouncer(0, a[2] * 2 * 2 * PI / 256);
+    draw_canvas(c, ball, static_cast<int>(std::lround(x - 49.5f)),
+                static_cast<int>(std::lround(y - 54)));
   }
   draw_canvas(c, paint_launcher_front(), LAUNCHER_X, LAUNCHER_Y);
   draw_canvas(c, paint_catcher(), FIXED_CATCHER_X, CATCHER_Y);
   paint_marquee(c, 190, 36, 610, 206, "VELL", 120, font_path);
   // A dark plaque behind the two prompts (tops at y 500 and 540, 30 high).
   fill_round_rect(c, 178, 488, 622, 582, 14, solid{rgb(255, 200, 90, 0.9f)});
-  fill_round_rect(c, 181, 491, 619, 579, 11.5f, vgradient{rgb(40, 16, 50, 0.92f), rgb(20, 8, 28, 0.92f), 491, 579});
+  fill_round_rect(c, 181, 491, 619, 579, 11.5f,
+                  vgradient{rgb(40, 16, 50, 0.92f), rgb(20, 8, 28, 0.92f), 491, 579});
   return c;
 }

@@ -30,9 +30,13 @@ uint32_t rng::next() {
   return state;
 }
 
-float rng::uniform() { return (next() >> 8) / 16777216.0f; }
+float rng::uniform() {
+  return (next() >> 8) / 16777216.0f;
+}
 
-float rng::range(float lo, float hi) { return lo + (hi - lo) * uniform(); }
+float rng::range(float lo, float hi) {
+  return lo + (hi - lo) * uniform();
+}
 
 static float lattice(int x, int y, uint32_t seed) {
   uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u +
@@ -102,7 +106,9 @@ void draw_canvas(canvas &dst, const canvas &src, int x, int y) {
     }
 }
 
-static int to_byte(float v) { return static_cast<int>(std::lround(clamp01(v) * 255.0f)); }
+static int to_byte(float v) {
+  return static_cast<int>(std::lround(clamp01(v) * 255.0f));
+}
 
 BITMAP *to_bitmap(const canvas &c, bool masked) {
   BITMAP *bmp = create_bitmap_ex(24, c.w, c.h);
@@ -130,8 +136,10 @@ canvas resample(const canvas &src, int width, int height) {
     for (int x = 0; x < width; x++) {
       float r = 0, g = 0, b = 0, a = 0;
       int n = 0;
-      for (int yy = static_cast<int>(y * sy); yy < static_cast<int>((y + 1) * sy) && yy < src.h; yy++)
-        for (int xx = static_cast<int>(x * sx); xx < static_cast<int>((x + 1) * sx) && xx < src.w; xx++, n++) {
+      for (int yy = static_cast<int>(y * sy); yy < static_cast<int>((y + 1) * sy) && yy < src.h;
+           yy++)
+        for (int xx = static_cast<int>(x * sx); xx < static_cast<int>((x + 1) * sx) && xx < src.w;
+             xx++, n++) {
           const rgba &p = src.at(xx, yy);
           r += p.r * p.a, g += p.g * p.a, b += p.b * p.a, a += p.a;
         }

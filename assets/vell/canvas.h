@@ -18,9 +18,15 @@ inline rgba mix(rgba p, rgba q, float t) {
   return {p.r + (q.r - p.r) * t, p.g + (q.g - p.g) * t, p.b + (q.b - p.b) * t,
           p.a + (q.a - p.a) * t};
 }
-inline rgba shade(rgba p, float f) { return {p.r * f, p.g * f, p.b * f, p.a}; }
-inline rgba with_alpha(rgba p, float a) { return {p.r, p.g, p.b, a}; }
-inline float clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
+inline rgba shade(rgba p, float f) {
+  return {p.r * f, p.g * f, p.b * f, p.a};
+}
+inline rgba with_alpha(rgba p, float a) {
+  return {p.r, p.g, p.b, a};
+}
+inline float clamp01(float v) {
+  return v < 0 ? 0 : (v > 1 ? 1 : v);
+}
 inline float smoothstep(float e0, float e1, float v) {
   float t = clamp01((v - e0) / (e1 - e0));
   return t * t * (3 - 2 * t);
@@ -54,7 +60,8 @@ float value_noise(float x, float y, uint32_t seed);
 float fbm(float x, float y, uint32_t seed, int octaves);
 
 // Fills every pixel of the box whose sub-samples fall inside the shape, 4x4 sub-samples a pixel.
-// inside(x, y) tests a point in pixel coordinates, paint(x, y) gives the colour at the pixel centre.
+// inside(x, y) tests a point in pixel coordinates, paint(x, y) gives the colour at the pixel
+// centre.
 template <class Inside, class Paint>
 void fill_shape(canvas &c, float x0, float y0, float x1, float y1, Inside inside, Paint paint) {
   int ix0 = static_cast<int>(std::floor(x0)), iy0 = static_cast<int>(std::floor(y0));

@@ -3,8 +3,17 @@
 
 #include "vell_assets.h"
 
+// The sheet's cells and the font's glyph widths, the same table the game spaces its texts by.
+enum {
+  GLYPH_CELL_W = 22,
+  GLYPH_CELL_H = 30,
+  GLYPH_COLUMNS = 20,
+  GLYPH_FIRST = 32,
+  GLYPH_COUNT = 95
+};
+
 // Glyph widths of the characters 32 to 126, twenty a line; the pen advances by width + 1.
-const int glyph_widths[GLYPH_COUNT] = {
+static const int glyph_widths[GLYPH_COUNT] = {
     22, 11, 13, 18, 13, 14, 19, 14, 13, 13, 8,  11, 11, 14, 8,  14, 18, 15, 16, 15,  // 32-51
     14, 15, 17, 14, 16, 16, 8,  8,  10, 13, 10, 16, 15, 22, 20, 18, 20, 17, 20, 19,  // 52-71
     18, 14, 14, 17, 15, 22, 19, 16, 19, 17, 22, 14, 18, 15, 19, 22, 20, 19, 22, 12,  // 72-91
@@ -12,41 +21,51 @@ const int glyph_widths[GLYPH_COUNT] = {
     15, 14, 14, 12, 13, 13, 14, 16, 15, 16, 14, 15, 14, 13, 10,                      // 112-126
 };
 
-enum { GLYPH_PIXEL_SIZE = 22, GLYPH_BASELINE = 22, KEY_OPEN = '@', KEY_CLOSE = '\'' };
+enum { GLYPH_PIXEL_SIZE = 25, GLYPH_BASELINE = 23, KEY_OPEN = '@', KEY_CLOSE = '\'' };
 
 static const text_style glyph_style = {
     rgb(255, 250, 226), rgb(255, 178, 52), rgb(46, 14, 34), 1.2f, rgb(20, 6, 16, 0.85f), 1, 1,
 };
 
-// Columns of the first and last pixel that the mask colour will not swallow; -1 when blank.
-static void ink_columns(const ink_mask &m, int *first, int *last) {
+// Columns (rows with by_rows) of the first and last pixel that the mask colour will not swallow;
+// -1 when blank.
+static void ink_extent(const ink_mask &m, bool by_rows, int *first, int *last) {
   *first = *last = -1;
-  for (int x = 0; x < m.w; x++)
-    for (int y = 0; y < m.h; y++)
-      if (m.at(x, y) >= 0.5f) {
-        if (*first < 0) *first = x;
-        *last = x;
+  int lines = by_rows ? m.h : m.w, along = by_rows ? m.w : m.h;
+  for (int i = 0; i < lines; i++)
+    for (int j = 0; j < along; j++)
+      if ((by_rows ? m.at(j, i) : m.at(i, j)) >= 0.5f) {
+        if (*first < 0) *first = i;
+        *last = i;
         break;
       }
 }
 
 // A TrueType glyph, squeezed where its ink is wider than its width and centred in that width.
-static void paint_font_glyph(canvas &cell, const char *font_path, int code, int width) {
+// Fails when it cannot be made to fit its cell.
+static int paint_font_glyph(canvas &cell, const char *font_path, int code, int width) {
   char text[2] = {static_cast<char>(code), 0};
   float scale = 1.0f;
   for (int attempt = 0; attempt < 40; attempt++, scale -= 0.02f) {
     ink_mask m = render_text_mask(font_path, text, GLYPH_PIXEL_SIZE, scale);
     ink_mask styled = styled_coverage(m, glyph_style);
-    int first, last;
-    ink_columns(styled, &first, &last);
-    if (first < 0) return;  // the blank
+    int first, last, top, bottom;
+    ink_extent(styled, false, &first, &last);
+    if (first < 0) return 0;  // the blank
     int ink_w = last - first + 1;
     if (ink_w > width) continue;
+    ink_extent(styled, true, &top, &bottom);
+    // A glyph that hangs below the cell (the underscore) is raised into it.
+    int baseline = GLYPH_BASELINE;
+    int overflow = baseline + styled.top + bottom - (GLYPH_CELL_H - 1);
+    if (overflow > 0) baseline -= overflow;
+    if (baseline + styled.top + top < 0) break;
     int pen = (width - ink_w) / 2 - (styled.left + first);
-    paint_ink(cell, m, pen, GLYPH_BASELINE, GLYPH_PIXEL_SIZE * 0.73f, glyph_style);
-    return;
+    paint_ink(cell, m, pen, baseline, GLYPH_PIXEL_SIZE * 0.73f, glyph_style);
+    return 0;
   }
-  std::fprintf(stderr, "glyph %d does not fit its width %d\n", code, width);
+  std::fprintf(stderr, "glyph %d does not fit its %dx%d cell\n", code, width, GLYPH_CELL_H);
+  return -1;
 }
 
 // One side of a key cap, so that "@" and "'" frame the key name between them like [P].
@@ -61,8 +80,9 @@ static void paint_key_side(canvas &cell, int width, bool opening) {
   };
   rgba outline = rgb(40, 22, 48);
   ring(0, outline);
-  ring(1, rgb(120, 110, 150));                                  // the cap's front edge (bottom)
-  fill_round_rect(cell, x0 + 1, top + 1, x1 - 1, bottom - 4, r - 1, vgradient{rgb(255, 255, 255), rgb(200, 196, 222), top, bottom - 4});
+  ring(1, rgb(120, 110, 150));  // the cap's front edge (bottom)
+  fill_round_rect(cell, x0 + 1, top + 1, x1 - 1, bottom - 4, r - 1,
+                  vgradient{rgb(255, 255, 255), rgb(200, 196, 222), top, bottom - 4});
   fill_round_rect(cell, x0 + 3.5f, top + 3.5f, x1 - 3.5f, bottom - 6.5f, r - 3, solid{outline});
   // Clear the face: the key name shows through, framed by the rim.
   for (int y = 0; y < cell.h; y++)
@@ -75,9 +95,6 @@ static void paint_key_side(canvas &cell, int width, bool opening) {
         if (dx * dx + dy * dy <= 4) cell.at(x, y) = {0, 0, 0, 0};
       }
     }
-  // Nothing may reach past the glyph's width.
-  for (int y = 0; y < cell.h; y++)
-    for (int x = width; x < cell.w; x++) cell.at(x, y) = {0, 0, 0, 0};
 }
 
 BITMAP *render_glyph_sheet(const char *font_path) {
@@ -89,32 +106,13 @@ BITMAP *render_glyph_sheet(const char *font_path) {
     canvas cell(GLYPH_CELL_W, GLYPH_CELL_H);
     if (code == KEY_OPEN || code == KEY_CLOSE)
       paint_key_side(cell, width, code == KEY_OPEN);
-    else
-      paint_font_glyph(cell, font_path, code, width);
+    else if (paint_font_glyph(cell, font_path, code, width))
+      return nullptr;
     // Only the glyph's own columns are kept: neighbouring cells overlap when text is drawn.
     for (int y = 0; y < GLYPH_CELL_H; y++)
       for (int x = 0; x < width && x < GLYPH_CELL_W; x++)
-        sheet.at(GLYPH_CELL_W * (k % GLYPH_COLUMNS) + x, GLYPH_CELL_H * (k / GLYPH_COLUMNS) + 1 + y) =
-            cell.at(x, y);
+        sheet.at(GLYPH_CELL_W * (k % GLYPH_COLUMNS) + x,
+                 GLYPH_CELL_H * (k / GLYPH_COLUMNS) + 1 + y) = cell.at(x, y);
   }
   return to_bitmap(sheet, true);
-}
-
-void draw_sheet_text(BITMAP *dest, BITMAP *sheet, int x, int y, const char *text) {
-  for (const char *p = text; *p; p++) {
-    int k = static_cast<unsigned char>(*p) - GLYPH_FIRST;
-    if (k < 0 || k >= GLYPH_COUNT) continue;
-    masked_blit(sheet, dest, GLYPH_CELL_W * (k % GLYPH_COLUMNS), GLYPH_CELL_H * (k / GLYPH_COLUMNS) + 1,
-                x, y, GLYPH_CELL_W, GLYPH_CELL_H);
-    x += glyph_widths[k] + 1;
-  }
-}
-
-int sheet_text_width(const char *text) {
-  int width = 0;
-  for (const char *p = text; *p; p++) {
-    int k = static_cast<unsigned char>(*(p == text ? p : p - 1)) - GLYPH_FIRST;
-    if (k >= 0 && k < GLYPH_COUNT) width += glyph_widths[k] + 1;
-  }
-  return width;
 }

@@ -25,11 +25,16 @@ static void build_palette(RGB *pal, rgba *colours) {
   static const rgba light[] = {rgb(60, 40, 80), rgb(200, 190, 230), rgb(255, 255, 255)};
   for (int i = 0; i < 256; i++) {
     rgba c;
-    if (i < 64) c = ramp(night, 4, i / 63.0f);
-    else if (i < 128) c = ramp(gold, 4, (i - 64) / 63.0f);
-    else if (i < 160) c = ramp(red, 3, (i - 128) / 31.0f);
-    else if (i < 192) c = ramp(blue, 3, (i - 160) / 31.0f);
-    else c = ramp(light, 3, (i - 192) / 63.0f);
+    if (i < 64)
+      c = ramp(night, 4, i / 63.0f);
+    else if (i < 128)
+      c = ramp(gold, 4, (i - 64) / 63.0f);
+    else if (i < 160)
+      c = ramp(red, 3, (i - 128) / 31.0f);
+    else if (i < 192)
+      c = ramp(blue, 3, (i - 160) / 31.0f);
+    else
+      c = ramp(light, 3, (i - 192) / 63.0f);
     colours[i] = c;
     pal[i].r = static_cast<unsigned char>(std::lround(c.r * 63));
     pal[i].g = static_cast<unsigned char>(std::lround(c.g * 63));
@@ -43,7 +48,8 @@ struct quantizer {
   const rgba *colours;
   std::vector<short> cache = std::vector<short>(1 << 18, -1);
   int index(rgba c) {
-    int r = static_cast<int>(clamp01(c.r) * 63 + 0.5f), g = static_cast<int>(clamp01(c.g) * 63 + 0.5f),
+    int r = static_cast<int>(clamp01(c.r) * 63 + 0.5f),
+        g = static_cast<int>(clamp01(c.g) * 63 + 0.5f),
         b = static_cast<int>(clamp01(c.b) * 63 + 0.5f);
     short &slot = cache[(r << 12) | (g << 6) | b];
     if (slot < 0) {
@@ -60,7 +66,9 @@ struct quantizer {
 };
 
 // Height of a hop from a to b at phase t in [0, 1].
-static float hop(float t, float height) { return 4 * height * t * (1 - t); }
+static float hop(float t, float height) {
+  return 4 * height * t * (1 - t);
+}
 
 int write_library_animation(const char *path, const char *font_path) {
   RGB pal[256];
@@ -68,8 +76,8 @@ int write_library_animation(const char *path, const char *font_path) {
   build_palette(pal, colours);
 
   // Letter masks and their resting places, centred as a word.
-  text_style gold = {rgb(255, 250, 226), rgb(255, 170, 40), rgb(38, 14, 36), 2.5f,
-                     rgb(0, 0, 0, 0.7f), 2, 3};
+  text_style gold = {
+      rgb(255, 250, 226), rgb(255, 170, 40), rgb(38, 14, 36), 2.5f, rgb(0, 0, 0, 0.7f), 2, 3};
   std::vector<ink_mask> letters;
   std::vector<float> pen;
   float width = 0;
@@ -82,8 +90,10 @@ int write_library_animation(const char *path, const char *font_path) {
   }
   float left = (ANIM_W - width) / 2;
   canvas ball = resample(paint_bouncer(0), 33, 36);
-  text_style caption_style = {rgb(255, 255, 255), rgb(200, 190, 230), rgb(10, 8, 34), 0,
-                              {0, 0, 0, 0}, 0, 0};
+  text_style caption_style = {
+      rgb(255, 255, 255), rgb(200, 190, 230), rgb(10, 8, 34), 0, {0, 0, 0, 0},
+                0, 0
+  };
   ink_mask caption = render_text_mask(font_path, "a game programming library", 14, 1.0f);
 
   fli_writer *fli = fli_create(path, ANIM_W, ANIM_H, SPEED, pal);
@@ -110,10 +120,14 @@ int write_library_animation(const char *path, const char *font_path) {
       float y = -80;
       if (lt >= 0) {
         const float fall = 0.32f;
-        if (lt < fall) y = -80 + (BASELINE + 80) * (lt / fall) * (lt / fall);
-        else if (lt < fall + 0.2f) y = BASELINE - hop((lt - fall) / 0.2f, 14);
-        else if (lt < fall + 0.32f) y = BASELINE - hop((lt - fall - 0.2f) / 0.12f, 4);
-        else y = BASELINE;
+        if (lt < fall)
+          y = -80 + (BASELINE + 80) * (lt / fall) * (lt / fall);
+        else if (lt < fall + 0.2f)
+          y = BASELINE - hop((lt - fall) / 0.2f, 14);
+        else if (lt < fall + 0.32f)
+          y = BASELINE - hop((lt - fall - 0.2f) / 0.12f, 4);
+        else
+          y = BASELINE;
       }
       int x = static_cast<int>(left + pen[i]);
       paint_ink(c, letters[i], x, static_cast<int>(y), LETTER_SIZE * 0.73f, gold);
@@ -146,8 +160,20 @@ int write_library_animation(const char *path, const char *font_path) {
       s.fill_top.a = s.fill_bottom.a = a;
       paint_ink(c, caption, static_cast<int>(160 - caption.advance / 2), 176, 10, s);
     }
+    // Ordered dithering hides the steps of the palette's 6-bit components in the soft light.
+    static const float bayer[4][4] = {
+        {0,  8,  2,  10},
+        {12, 4,  14, 6 },
+        {3,  11, 1,  9 },
+        {15, 7,  13, 5 }
+    };
     for (int y = 0; y < ANIM_H; y++)
-      for (int x = 0; x < ANIM_W; x++) pixels[y * ANIM_W + x] = static_cast<unsigned char>(q.index(c.at(x, y)));
+      for (int x = 0; x < ANIM_W; x++) {
+        float d = (bayer[y % 4][x % 4] / 16 - 0.47f) / 63;
+        rgba p = c.at(x, y);
+        p = {p.r + d, p.g + d, p.b + d, 1};
+        pixels[y * ANIM_W + x] = static_cast<unsigned char>(q.index(p));
+      }
     fli_add_frame(fli, pixels.data());
   }
   return fli_finish(fli);

@@ -33,8 +33,8 @@ void paint_marquee(canvas &c, float x0, float y0, float x1, float y1, const char
     bulb(c, x0 + 9, y, n % 2 == 0);
     bulb(c, x1 - 9, y, n % 2 == 1);
   }
-  text_style style = {rgb(255, 252, 232), rgb(255, 170, 40), OUTLINE, 4.0f,
-                      rgb(20, 4, 12, 0.8f), 4, 5};
+  text_style style = {
+      rgb(255, 252, 232), rgb(255, 170, 40), OUTLINE, 4.0f, rgb(20, 4, 12, 0.8f), 4, 5};
   ink_mask m = render_text_mask(font_path, title, pixel_size, 1.0f);
   if (!m.w) return;
   float cap = pixel_size * 0.73f;
@@ -44,15 +44,19 @@ void paint_marquee(canvas &c, float x0, float y0, float x1, float y1, const char
 }
 
 BITMAP *paint_game_logo(const char *font_path) {
-  canvas c(520, 360, rgb(0, 0, 0));
+  canvas c(520, 430, rgb(0, 0, 0));
   paint_marquee(c, 30, 20, 490, 200, "VELL", 124, font_path);
   // A ball leaps from a trampoline under the sign.
-  glow(c, 260, 330, 120, rgb(255, 200, 120), 0.25f);
-  for (int i = 1; i <= 8; i++)
-    glow(c, 260 - i * 3.0f, 262 + i * 9.0f, 7 - i * 0.5f, rgb(255, 240, 210), 0.35f);
-  draw_canvas(c, paint_bouncer(1), 211, 186);
-  draw_canvas(c, paint_catcher(), 211, 312);
-  text_style caption = {rgb(255, 240, 210), rgb(240, 190, 120), OUTLINE, 0, {0, 0, 0, 0}, 0, 0};
+  glow(c, 260, 400, 130, rgb(255, 200, 120), 0.25f);
+  for (int i = 0; i < 3; i++)
+    fill_ellipse(c, 260, 366 + i * 7.0f, 3.0f - i * 0.6f, 3.0f - i * 0.6f,
+                 solid{rgb(255, 244, 220, 0.7f - i * 0.2f)});
+  draw_canvas(c, paint_bouncer(1, 0.4f), 211, 254);
+  draw_canvas(c, paint_catcher(), 211, 390);
+  text_style caption = {
+      rgb(255, 240, 210), rgb(240, 190, 120), OUTLINE, 0, {0, 0, 0, 0},
+              0, 0
+  };
   ink_mask m = render_text_mask(font_path, "a circus of bounces", 18, 1.0f);
   if (!m.w) return nullptr;
   paint_ink(c, m, static_cast<int>(260 - m.advance / 2), 240, 13, caption);
@@ -72,16 +76,19 @@ BITMAP *paint_compiler_logo(const char *font_path) {
   glow(c, hx, hy, 150, rgb(80, 140, 255), 0.25f);
   fill_polygon(c, outer, vgradient{rgb(120, 170, 240), rgb(30, 70, 150), hy - hr, hy + hr});
   fill_polygon(c, inner, vgradient{rgb(40, 96, 190), rgb(14, 40, 100), hy - hr, hy + hr});
-  text_style white = {rgb(255, 255, 255), rgb(200, 220, 255), rgb(8, 20, 60), 2.5f,
-                      rgb(0, 0, 20, 0.6f), 2, 3};
+  text_style white = {
+      rgb(255, 255, 255), rgb(200, 220, 255), rgb(8, 20, 60), 2.5f, rgb(0, 0, 20, 0.6f), 2, 3};
   ink_mask cpp = render_text_mask(font_path, "C++", 58, 1.0f);
   if (!cpp.w) return nullptr;
   paint_ink(c, cpp, static_cast<int>(hx - cpp.advance / 2), static_cast<int>(hy + 21), 42, white);
 
-  text_style warm = {rgb(255, 244, 200), rgb(255, 150, 40), rgb(60, 20, 0), 3.0f,
-                     rgb(0, 0, 0, 0.6f), 3, 4};
+  text_style warm = {
+      rgb(255, 244, 200), rgb(255, 150, 40), rgb(60, 20, 0), 3.0f, rgb(0, 0, 0, 0.6f), 3, 4};
   draw_ttf_text(c, font_path, "GCC", 236, 140, 76, warm);
-  text_style small = {rgb(220, 224, 240), rgb(170, 180, 210), OUTLINE, 0, {0, 0, 0, 0}, 0, 0};
+  text_style small = {
+      rgb(220, 224, 240), rgb(170, 180, 210), OUTLINE, 0, {0, 0, 0, 0},
+              0, 0
+  };
   draw_ttf_text(c, font_path, "built with", 240, 70, 20, small);
   draw_ttf_text(c, font_path, "the GNU Compiler", 238, 176, 17, small);
   draw_ttf_text(c, font_path, "Collection", 238, 198, 17, small);

@@ -1,4 +1,5 @@
-// Writes the game's resource folder: vell.dat packed with the library's dat tool, and the intro files.
+// Writes the game's resource folder: vell.dat packed with the library's dat tool, and the intro
+// files.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -21,18 +22,36 @@ static int save_and_free(const char *path, BITMAP *bmp) {
   return failed;
 }
 
-static int bouncer_high(const char *p) { return save_picture(p, paint_bouncer(0), true); }
-static int bouncer_near(const char *p) { return save_picture(p, paint_bouncer(1), true); }
-static int bouncer_low(const char *p) { return save_picture(p, paint_bouncer(2), true); }
-static int play_field(const char *p) { return save_picture(p, paint_play_background(), false); }
-static int launcher_back(const char *p) { return save_picture(p, paint_launcher_back(), true); }
-static int launcher_front(const char *p) { return save_picture(p, paint_launcher_front(), true); }
-static int glyph_sheet(const char *p) { return save_and_free(p, render_glyph_sheet(font_path)); }
+static int bouncer_high(const char *p) {
+  return save_picture(p, paint_bouncer(0), true);
+}
+static int bouncer_near(const char *p) {
+  return save_picture(p, paint_bouncer(1), true);
+}
+static int bouncer_low(const char *p) {
+  return save_picture(p, paint_bouncer(2), true);
+}
+static int play_field(const char *p) {
+  return save_picture(p, paint_play_background(), false);
+}
+static int launcher_back(const char *p) {
+  return save_picture(p, paint_launcher_back(), true);
+}
+static int launcher_front(const char *p) {
+  return save_picture(p, paint_launcher_front(), true);
+}
+static int glyph_sheet(const char *p) {
+  return save_and_free(p, render_glyph_sheet(font_path));
+}
 static int title_screen(const char *p) {
   return save_picture(p, paint_title_background(font_path), false);
 }
-static int catcher(const char *p) { return save_picture(p, paint_catcher(), true); }
-static int landmark(const char *p) { return save_picture(p, paint_landmark(), true); }
+static int catcher(const char *p) {
+  return save_picture(p, paint_catcher(), true);
+}
+static int landmark(const char *p) {
+  return save_picture(p, paint_landmark(), true);
+}
 
 // The datafile's objects in the order the game addresses them.
 static const struct {
@@ -40,21 +59,36 @@ static const struct {
   const char *type;
   int (*make)(const char *path);
 } objects[] = {
-    {"bouncer_high.bmp",   "BMP",  bouncer_high},        // 0
-    {"bouncer_near.bmp",   "BMP",  bouncer_near},        // 1
-    {"bouncer_low.bmp",    "BMP",  bouncer_low},         // 2
-    {"play_field.bmp",     "BMP",  play_field},          // 3
-    {"bounce.wav",         "SAMP", write_bounce_sound},  // 4
-    {"launcher_back.bmp",  "BMP",  launcher_back},       // 5
-    {"launcher_front.bmp", "BMP",  launcher_front},      // 6
-    {"launch.wav",         "SAMP", write_launch_sound},  // 7
-    {"loss.wav",           "SAMP", write_loss_sound},    // 8
-    {"glyph_sheet.bmp",    "BMP",  glyph_sheet},         // 9
-    {"title_screen.bmp",   "BMP",  title_screen},        // 10
-    {"music.mid",          "MIDI", write_music},         // 11
-    {"catcher.bmp",        "BMP",  catcher},             // 12
-    {"ferris_wheel.bmp",   "BMP",  landmark},            // 13
+    {"bouncer_high.bmp",   "BMP",  bouncer_high      }, // 0
+    {"bouncer_near.bmp",   "BMP",  bouncer_near      }, // 1
+    {"bouncer_low.bmp",    "BMP",  bouncer_low       }, // 2
+    {"play_field.bmp",     "BMP",  play_field        }, // 3
+    {"bounce.wav",         "SAMP", write_bounce_sound}, // 4
+    {"launcher_back.bmp",  "BMP",  launcher_back     }, // 5
+    {"launcher_front.bmp", "BMP",  launcher_front    }, // 6
+    {"launch.wav",         "SAMP", write_launch_sound}, // 7
+    {"loss.wav",           "SAMP", write_loss_sound  }, // 8
+    {"glyph_sheet.bmp",    "BMP",  glyph_sheet       }, // 9
+    {"title_screen.bmp",   "BMP",  title_screen      }, // 10
+    {"music.mid",          "MIDI", write_music       }, // 11
+    {"catcher.bmp",        "BMP",  catcher           }, // 12
+    {"ferris_wheel.bmp",   "BMP",  landmark          }, // 13
 };
+
+static int copy_file(const std::string &from, const std::string &to) {
+  std::FILE *in = std::fopen(from.c_str(), "rb");
+  if (!in) return -1;
+  std::FILE *out = std::fopen(to.c_str(), "wb");
+  if (!out) return std::fclose(in), -1;
+  char buf[65536];
+  size_t n;
+  int failed = 0;
+  while ((n = std::fread(buf, 1, sizeof buf, in)) > 0)
+    if (std::fwrite(buf, 1, n, out) != n) failed = -1;
+  failed |= std::ferror(in) ? -1 : 0;
+  std::fclose(in);
+  return std::fclose(out) || failed ? -1 : 0;
+}
 
 static int fail(const std::string &what) {
   std::fprintf(stderr, "vell_assets: cannot make %s\n", what.c_str());
@@ -71,7 +105,8 @@ int main(int argc, char **argv) {
   if (install_allegro(SYSTEM_NONE, &errno, atexit)) return fail("the library's start-up");
   set_color_conversion(COLORCONV_NONE);
 
-  std::string datafile = out + "vell.dat";
+  // Everything is made in the parts folder first; the resource folder only receives whole files.
+  std::string datafile = parts + "vell.dat";
   std::remove(datafile.c_str());
   for (const auto &o : objects) {
     std::string part = parts + o.file;
@@ -81,12 +116,14 @@ int main(int argc, char **argv) {
                       "' '" + part + "' >/dev/null";
     if (std::system(cmd.c_str())) return fail(datafile + " (" + cmd + ")");
   }
-
-  if (save_and_free((out + "logo2.bmp").c_str(), paint_game_logo(font_path)))
+  if (save_and_free((parts + "logo2.bmp").c_str(), paint_game_logo(font_path)))
     return fail("logo2.bmp");
-  if (save_and_free((out + "trellogo.bmp").c_str(), paint_compiler_logo(font_path)))
+  if (save_and_free((parts + "trellogo.bmp").c_str(), paint_compiler_logo(font_path)))
     return fail("trellogo.bmp");
-  if (write_library_animation((out + "allegro.fli").c_str(), font_path))
+  if (write_library_animation((parts + "allegro.fli").c_str(), font_path))
     return fail("allegro.fli");
+
+  for (const char *name : {"vell.dat", "logo2.bmp", "trellogo.bmp", "allegro.fli"})
+    if (copy_file(parts + name, out + name)) return fail(out + name);
   return 0;
 }

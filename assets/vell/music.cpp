@@ -16,30 +16,49 @@ enum {
   DRUMS = 9
 };
 
-// The melody, bar by bar, as note:eighths ("R" rests). Sections A, A', B, A; 32 bars in all.
-static const char *const melody[] = {
-    "E5:4 G5:2",      "C6:2 B5:2 A5:2", "A5:4 F5:2",      "G5:2 F5:2 D5:2",       // A
-    "E5:4 G5:2",      "A5:2 C#6:2 E6:2", "D6:3 C6:1 B5:2", "C6:4 R:2",
-    "E5:4 G5:2",      "C6:2 B5:2 A5:2", "A5:2 C6:2 F6:2", "F6:4 D6:2",            // A'
-    "E6:2 D6:2 B5:2", "C6:4 A5:2",      "F#5:2 A5:2 C6:2", "B5:4 G5:2",
-    "A5:4 C6:2",      "Ab5:4 F5:2",     "G5:2 E5:1 F5:1 G5:2", "E6:4 C#6:2",      // B
-    "D6:2 F6:1 E6:1 D6:2", "B5:2 D6:1 C6:1 B5:2", "C6:2 G5:2 E5:2", "D5:2 F5:2 B5:2",
-    "E5:4 G5:2",      "C6:2 B5:2 A5:2", "A5:4 F5:2",      "G5:2 F5:2 D5:2",       // A
-    "E5:4 G5:2",      "A5:2 C#6:2 E6:2", "D6:3 C6:1 B5:2", "C6:4 R:2",
+// A bar: its melody as note:eighths ("R" rests), the chord of beats 1 and 2, and of beat 3.
+struct bar_notes {
+  const char *melody, *chord, *last_chord;
 };
 
-// The harmony of each bar: the chord of beats 1 and 2, and of beat 3.
-static const char *const harmony[][2] = {
-    {"C", "C"},   {"Am", "Am"}, {"F", "F"},   {"G7", "G7"}, {"C", "C"},   {"A7", "A7"},
-    {"Dm", "G7"}, {"C", "C"},   {"C", "C"},   {"Am", "Am"}, {"F", "F"},   {"G7", "G7"},
-    {"E7", "E7"}, {"Am", "Am"}, {"D7", "D7"}, {"G7", "G7"}, {"F", "F"},   {"Fm", "Fm"},
-    {"C", "C"},   {"A7", "A7"}, {"Dm", "Dm"}, {"G7", "G7"}, {"C", "C"},   {"G7", "G7"},
-    {"C", "C"},   {"Am", "Am"}, {"F", "F"},   {"G7", "G7"}, {"C", "C"},   {"A7", "A7"},
-    {"Dm", "G7"}, {"C", "C"},
+static const bar_notes phrase_a[8] = {
+    {"E5:4 G5:2",       "C",  "C" },
+    {"C6:2 B5:2 A5:2",  "Am", "Am"},
+    {"A5:4 F5:2",       "F",  "F" },
+    {"G5:2 F5:2 D5:2",  "G7", "G7"},
+    {"E5:4 G5:2",       "C",  "C" },
+    {"A5:2 C#6:2 E6:2", "A7", "A7"},
+    {"D6:3 C6:1 B5:2",  "Dm", "G7"},
+    {"C6:4 R:2",        "C",  "C" },
 };
 
-enum { BARS = sizeof melody / sizeof melody[0] };
-static_assert(BARS == sizeof harmony / sizeof harmony[0], "one chord pair per bar");
+// The answer climbs higher and ends open, on the dominant.
+static const bar_notes phrase_a2[8] = {
+    {"E5:4 G5:2",       "C",  "C" },
+    {"C6:2 B5:2 A5:2",  "Am", "Am"},
+    {"A5:2 C6:2 F6:2",  "F",  "F" },
+    {"F6:4 D6:2",       "G7", "G7"},
+    {"E6:2 D6:2 B5:2",  "E7", "E7"},
+    {"C6:4 A5:2",       "Am", "Am"},
+    {"F#5:2 A5:2 C6:2", "D7", "D7"},
+    {"B5:4 G5:2",       "G7", "G7"},
+};
+
+// The middle section turns to the subdominant and runs in eighths back to the theme.
+static const bar_notes phrase_b[8] = {
+    {"A5:4 C6:2",           "F",  "F" },
+    {"Ab5:4 F5:2",          "Fm", "Fm"},
+    {"G5:2 E5:1 F5:1 G5:2", "C",  "C" },
+    {"E6:4 C#6:2",          "A7", "A7"},
+    {"D6:2 F6:1 E6:1 D6:2", "Dm", "Dm"},
+    {"B5:2 D6:1 C6:1 B5:2", "G7", "G7"},
+    {"C6:2 G5:2 E5:2",      "C",  "C" },
+    {"D5:2 F5:2 B5:2",      "G7", "G7"},
+};
+
+// A A' B A: 32 bars, about 36 seconds; the last bar leads back into the first.
+static const bar_notes *const form[] = {phrase_a, phrase_a2, phrase_b, phrase_a};
+enum { PHRASE_BARS = 8, BARS = PHRASE_BARS * sizeof form / sizeof form[0], MIDDLE_PHRASE = 2 };
 
 // Chords as a root pitch class and a close voicing around middle C.
 static const struct {
@@ -47,9 +66,15 @@ static const struct {
   int root;
   int voicing[3];
 } chords[] = {
-    {"C", 0, {64, 67, 72}},  {"Am", 9, {64, 69, 72}}, {"F", 5, {65, 69, 72}},
-    {"G7", 7, {65, 67, 71}}, {"A7", 9, {64, 67, 73}}, {"Dm", 2, {65, 69, 74}},
-    {"E7", 4, {64, 68, 74}}, {"D7", 2, {66, 69, 72}}, {"Fm", 5, {65, 68, 72}},
+    {"C",  0, {64, 67, 72}},
+    {"Am", 9, {64, 69, 72}},
+    {"F",  5, {65, 69, 72}},
+    {"G7", 7, {65, 67, 71}},
+    {"A7", 9, {64, 67, 73}},
+    {"Dm", 2, {65, 69, 74}},
+    {"E7", 4, {64, 68, 74}},
+    {"D7", 2, {66, 69, 72}},
+    {"Fm", 5, {65, 68, 72}},
 };
 
 static int chord_index(const char *name) {
@@ -65,8 +90,10 @@ static int parse_pitch(const std::string &name) {
   if (name.empty() || name[0] < 'A' || name[0] > 'G') return -2;
   int pitch = steps[name[0] - 'A'];
   size_t i = 1;
-  if (i < name.size() && name[i] == '#') pitch++, i++;
-  else if (i < name.size() && name[i] == 'b') pitch--, i++;
+  if (i < name.size() && name[i] == '#')
+    pitch++, i++;
+  else if (i < name.size() && name[i] == 'b')
+    pitch--, i++;
   if (i >= name.size()) return -2;
   return pitch + (std::atoi(name.c_str() + i) + 1) * 12;
 }
@@ -85,7 +112,8 @@ struct track {
   void note(int channel, long tick, long length, int pitch_key, int velocity) {
     add(tick, {static_cast<unsigned char>(0x90 | channel), static_cast<unsigned char>(pitch_key),
                static_cast<unsigned char>(velocity)});
-    add(tick + length, {static_cast<unsigned char>(0x80 | channel), static_cast<unsigned char>(pitch_key), 0}, 0);
+    add(tick + length,
+        {static_cast<unsigned char>(0x80 | channel), static_cast<unsigned char>(pitch_key), 0}, 0);
   }
   void setup(int channel, int program, int volume, int pan) {
     add(0, {static_cast<unsigned char>(0xC0 | channel), static_cast<unsigned char>(program)}, 0);
@@ -118,8 +146,9 @@ static std::vector<unsigned char> encode_track(track t, long end_tick) {
   data.insert(data.end(), {0xFF, 0x2F, 0x00});
   std::vector<unsigned char> chunk = {'M', 'T', 'r', 'k'};
   unsigned long n = data.size();
-  chunk.insert(chunk.end(), {static_cast<unsigned char>(n >> 24), static_cast<unsigned char>(n >> 16),
-                             static_cast<unsigned char>(n >> 8), static_cast<unsigned char>(n)});
+  chunk.insert(chunk.end(),
+               {static_cast<unsigned char>(n >> 24), static_cast<unsigned char>(n >> 16),
+                static_cast<unsigned char>(n >> 8), static_cast<unsigned char>(n)});
   chunk.insert(chunk.end(), data.begin(), data.end());
   return chunk;
 }
@@ -130,17 +159,18 @@ int write_music(const char *path) {
   conductor.add(0, {0xFF, 0x58, 0x04, 3, 2, 24, 8});  // 3/4
   conductor.add(0, {0xFF, 0x51, 0x03, static_cast<unsigned char>(tempo >> 16),
                     static_cast<unsigned char>(tempo >> 8), static_cast<unsigned char>(tempo)});
-  lead.setup(0, 73, 110, 64);   // flute
-  glock.setup(1, 9, 70, 84);    // glockenspiel
-  organ.setup(2, 21, 80, 44);   // accordion
-  tuba.setup(3, 58, 110, 64);   // tuba
+  lead.setup(0, 73, 110, 64);  // flute
+  glock.setup(1, 9, 70, 84);   // glockenspiel
+  organ.setup(2, 21, 80, 44);  // accordion
+  tuba.setup(3, 58, 110, 64);  // tuba
   drums.add(0, {0xB0 | DRUMS, 7, 80}, 0);
 
   for (int bar = 0; bar < BARS; bar++) {
+    const bar_notes &notes_of_bar = form[bar / PHRASE_BARS][bar % PHRASE_BARS];
     long start = static_cast<long>(bar) * BAR;
     // Melody, doubled by the glockenspiel on its long notes outside the middle section.
     long at = start;
-    std::istringstream notes(melody[bar]);
+    std::istringstream notes(notes_of_bar.melody);
     std::string token;
     while (notes >> token) {
       size_t colon = token.find(':');
@@ -153,7 +183,7 @@ int write_music(const char *path) {
       long length = static_cast<long>(eighths) * EIGHTH;
       if (pitch_key >= 0) {
         lead.note(0, at, length - 30, pitch_key, 100);
-        bool middle = bar >= 16 && bar < 24;
+        bool middle = bar / PHRASE_BARS == MIDDLE_PHRASE;
         if (eighths >= 3 && !middle) glock.note(1, at, EIGHTH, pitch_key, 64);
       }
       at += length;
@@ -163,7 +193,7 @@ int write_music(const char *path) {
       return -1;
     }
     // Oom-pah-pah: tuba on the downbeat (root, or the fifth every other bar), organ on 2 and 3.
-    int first = chord_index(harmony[bar][0]), third = chord_index(harmony[bar][1]);
+    int first = chord_index(notes_of_bar.chord), third = chord_index(notes_of_bar.last_chord);
     if (first < 0 || third < 0) return -1;
     int root = 41 + (chords[first].root + 12 - 5) % 12;  // into F2..E3
     int bass = bar % 2 ? (root + 7 > 52 ? root - 5 : root + 7) : root;
@@ -176,15 +206,27 @@ int write_music(const char *path) {
     if (bar % 2 == 0) drums.note(DRUMS, start, EIGHTH, 81, 58);
     drums.note(DRUMS, start + TICKS_PER_QUARTER, EIGHTH / 2, 82, 40);
     drums.note(DRUMS, start + 2 * TICKS_PER_QUARTER, EIGHTH / 2, 82, 34);
-    if (bar == 16) drums.note(DRUMS, start, BAR, 55, 60);  // a splash opens the middle section
+    if (bar == MIDDLE_PHRASE * PHRASE_BARS)
+      drums.note(DRUMS, start, BAR, 55, 60);  // a splash opens the middle section
   }
 
   long end = static_cast<long>(BARS) * BAR;
   const track *tracks[] = {&conductor, &lead, &glock, &organ, &tuba, &drums};
   int count = sizeof tracks / sizeof tracks[0];
-  std::vector<unsigned char> file = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0,
+  std::vector<unsigned char> file = {'M',
+                                     'T',
+                                     'h',
+                                     'd',
+                                     0,
+                                     0,
+                                     0,
+                                     6,
+                                     0,
+                                     1,
+                                     0,
                                      static_cast<unsigned char>(count),
-                                     TICKS_PER_QUARTER >> 8, TICKS_PER_QUARTER & 0xff};
+                                     TICKS_PER_QUARTER >> 8,
+                                     TICKS_PER_QUARTER & 0xff};
   for (const track *t : tracks) {
     std::vector<unsigned char> chunk = encode_track(*t, end);
     file.insert(file.end(), chunk.begin(), chunk.end());

@@ -82,7 +82,7 @@ int write_launch_sound(const char *path) {
 // A muted horn sighs down a minor third and slides away: the ball is lost.
 int write_loss_sound(const char *path) {
   static const float notes[][3] = {
-      // start s, length s, frequency Hz
+  // start s, length s, frequency Hz
       {0.00f, 0.15f, 311.1f},
       {0.16f, 0.15f, 293.7f},
       {0.32f, 0.42f, 261.6f},

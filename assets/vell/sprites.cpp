@@ -14,18 +14,25 @@ static rgba sphere_light(rgba base, float u, float v) {
   rgba c = shade(base, 0.38f + 0.78f * diffuse);
   float hx = lx, hy = ly, hz = lz + 1;
   float hl = std::sqrt(hx * hx + hy * hy + hz * hz);
-  float spec = std::pow(std::fmax(0.0f, (u * hx + v * hy + z * hz) / hl), 40.0f);
-  c = mix(c, rgb(255, 255, 255), spec * 0.85f);
+  float gloss = std::pow(std::fmax(0.0f, (u * hx + v * hy + z * hz) / hl), 40.0f);
+  c = mix(c, rgb(255, 255, 255), gloss * 0.85f);
   // A warm bounce light from the stage below.
   c = mix(c, rgb(255, 170, 90), std::fmax(0.0f, v) * std::fmax(0.0f, 1 - z) * 0.25f);
   return with_alpha(c, 1);
 }
 
-canvas paint_bouncer(int frame) {
+// Distance from a five-pointed star's centre to its edge in the direction (dx, dy), one point up.
+static float star_edge(float dx, float dy, float inner, float outer) {
+  float a = std::atan2(dy, dx) + 3.14159265f / 2;
+  float spoke = std::fabs(std::fmod(a * 5 / (2 * 3.14159265f) + 100.5f, 1.0f) - 0.5f) * 2;
+  return inner + (outer - inner) * (1 - spoke);
+}
+
+canvas paint_bouncer(int frame, float spin) {
   // Frame 0 round, 1 stretched by the fall, 2 squashed as it meets the catcher.
   static const float shapes[3][4] = {
-      {49.5f, 54, 44, 44},
-      {49.5f, 54, 39, 50},
+      {49.5f, 54, 44,    44},
+      {49.5f, 54, 39,    50},
       {49.5f, 66, 48.5f, 38},
   };
   const float cx = shapes[frame][0], cy = shapes[frame][1], rx = shapes[frame][2],
@@ -44,7 +51,7 @@ canvas paint_bouncer(int frame) {
         float r = std::sqrt(u * u + v * v);
         float edge = (1 - r) * std::fmin(rx, ry);
         if (edge < 2.2f) return OUTLINE;
-        float a = std::atan2(v, u) + 3.14159265f;
+        float a = std::fmod(std::atan2(v, u) + 3.14159265f * 5 - spin, 2 * 3.14159265f);
         int k = static_cast<int>(a / (2 * 3.14159265f) * 8) % 8;
         rgba base = wedges[k % 4];
         // Thin seams between the panels and a gold cap at the pole.
@@ -81,6 +88,13 @@ canvas paint_catcher() {
         if (y > sc - 1.5f) return rgb(255, 200, 60);
         return shade(rgb(150, 22, 48), 0.8f + 0.2f * std::cos((x - 49.5f) / 30));
       });
+  fill_shape(
+      c, 43, 11, 56, 24,
+      [](float x, float y) {
+        float dx = x - 49.5f, dy = y - 17.5f;
+        return std::sqrt(dx * dx + dy * dy) < star_edge(dx, dy, 2.6f, 6);
+      },
+      solid{rgb(255, 206, 70)});
   // The padded frame: red and cream segments, lit from above.
   fill_round_rect(c, 0, 3, 99, 14, 5, solid{OUTLINE});
   fill_round_rect(c, 1, 4, 98, 13, 4.5f, [](float x, float y) {
@@ -96,8 +110,8 @@ canvas paint_catcher() {
 }
 
 // The launch drum: a blue cylinder with gold bands, its mouth an ellipse around (50, 9).
-static const float MOUTH_X = 50, MOUTH_Y = 9, RIM_RX = 49, RIM_RY = 8.5f, HOLE_RX = 42,
-                   HOLE_RY = 6, BODY_RX = 44;
+static const float MOUTH_X = 50, MOUTH_Y = 9, RIM_RX = 49, RIM_RY = 8.5f, HOLE_RX = 42, HOLE_RY = 6,
+                   BODY_RX = 44;
 
 static bool in_ellipse(float x, float y, float cx, float cy, float rx, float ry) {
   float u = (x - cx) / rx, v = (y - cy) / ry;
@@ -137,7 +151,7 @@ canvas paint_launcher_front() {
     if (in_ellipse(x, y, MOUTH_X, MOUTH_Y, HOLE_RX, HOLE_RY) || y < MOUTH_Y) return false;
     if (in_ellipse(x, y, MOUTH_X, MOUTH_Y, RIM_RX, RIM_RY)) return true;  // the near rim
     if (std::fabs(x - MOUTH_X) <= BODY_RX && y < 90) return true;         // the drum
-    return y >= 86 && std::fabs(x - MOUTH_X) <= 49.5f - (y - 86) * 0.0f;  // the pedestal
+    return y >= 86 && std::fabs(x - MOUTH_X) <= 49.5f;                    // the pedestal
   };
   fill_shape(c, 0, 0, 100, 102, body_inside, [](float x, float y) {
     float ax = std::fabs(x - MOUTH_X);
@@ -161,11 +175,11 @@ canvas paint_launcher_front() {
     if ((band_a >= 4 && band_a < 5) || (band_b >= 4 && band_b < 5)) base = OUTLINE;
     // A five-pointed star between the bands.
     float sx = x - MOUTH_X, sy = y - 53;
-    float r = std::sqrt(sx * sx + sy * sy), a = std::atan2(sy, sx) + 3.14159265f / 2;
-    float spoke = std::fabs(std::fmod(a * 5 / (2 * 3.14159265f) + 100.5f, 1.0f) - 0.5f) * 2;
-    float star_r = 7 + 9 * (1 - spoke);
-    if (r < star_r) base = rgb(255, 236, 150);
-    else if (r < star_r + 1.3f) base = OUTLINE;
+    float r = std::sqrt(sx * sx + sy * sy), star_r = star_edge(sx, sy, 7, 16);
+    if (r < star_r)
+      base = rgb(255, 236, 150);
+    else if (r < star_r + 1.3f)
+      base = OUTLINE;
     return with_alpha(shade(base, light), 1);
   });
   return c;
@@ -182,8 +196,7 @@ canvas paint_landmark() {
   // Spokes and the double rim with its zig-zag bracing.
   for (int i = 0; i < 16; i++) {
     float a = i * 2 * 3.14159265f / 16;
-    fill_line(c, hx, hy, hx + rim * std::cos(a), hy + rim * std::sin(a), 2.2f,
-              solid{frame_dark});
+    fill_line(c, hx, hy, hx + rim * std::cos(a), hy + rim * std::sin(a), 2.2f, solid{frame_dark});
   }
   auto ring = [&](float r, float width, rgba col) {
     fill_shape(
@@ -231,8 +244,8 @@ canvas paint_landmark() {
     fill_round_rect(c, px - 11, py + 6, px + 11, py + 22, 4, solid{OUTLINE});
     fill_round_rect(c, px - 10, py + 7, px + 10, py + 21, 3.5f,
                     vgradient{shade(col, 1.15f), shade(col, 0.65f), py + 7, py + 21});
-    fill_rect(c, px - 7, py + 11, px + 7, py + 16, solid{rgb(255, 232, 160)});  // lit window
-    fill_rect(c, px - 10, py + 6.5f, px + 10, py + 9, solid{shade(col, 0.5f)});   // roof
+    fill_rect(c, px - 7, py + 11, px + 7, py + 16, solid{rgb(255, 232, 160)});   // lit window
+    fill_rect(c, px - 10, py + 6.5f, px + 10, py + 9, solid{shade(col, 0.5f)});  // roof
   }
   // Bulbs all round the rim.
   for (int i = 0; i < 40; i++) {

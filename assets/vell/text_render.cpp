@@ -1,4 +1,5 @@
-// FreeType text rendering: coverage masks of a text, grown by outline and shadow, painted in colour.
+// FreeType text rendering: coverage masks of a text, grown by outline and shadow, painted in
+// colour.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -89,7 +90,8 @@ static ink_layers layers_at(const ink_mask &m, int x, int y, const text_style &s
 }
 
 static int style_pad(const text_style &s) {
-  return static_cast<int>(std::ceil(s.outline_px)) + 1 + std::max(std::abs(s.shadow_dx), std::abs(s.shadow_dy));
+  return static_cast<int>(std::ceil(s.outline_px)) + 1 +
+         std::max(std::abs(s.shadow_dx), std::abs(s.shadow_dy));
 }
 
 ink_mask styled_coverage(const ink_mask &m, const text_style &style) {
@@ -102,7 +104,8 @@ ink_mask styled_coverage(const ink_mask &m, const text_style &style) {
   for (int y = 0; y < out.h; y++)
     for (int x = 0; x < out.w; x++) {
       ink_layers l = layers_at(m, x - pad, y - pad, style);
-      float a = 1 - (1 - l.shadow * style.shadow.a) * (1 - l.outline * style.outline.a) * (1 - l.fill);
+      float a =
+          1 - (1 - l.shadow * style.shadow.a) * (1 - l.outline * style.outline.a) * (1 - l.fill);
       out.v[static_cast<size_t>(y) * out.w + x] = a;
     }
   return out;
@@ -111,7 +114,8 @@ ink_mask styled_coverage(const ink_mask &m, const text_style &style) {
 void paint_ink(canvas &c, const ink_mask &m, int x, int baseline, float cap_height,
                const text_style &style) {
   int pad = style_pad(style);
-  vgradient fill{style.fill_top, style.fill_bottom, baseline - cap_height, static_cast<float>(baseline)};
+  vgradient fill{style.fill_top, style.fill_bottom, baseline - cap_height,
+                 static_cast<float>(baseline)};
   for (int my = -pad; my < m.h + pad; my++)
     for (int mx = -pad; mx < m.w + pad; mx++) {
       ink_layers l = layers_at(m, mx, my, style);

@@ -9,10 +9,10 @@
 enum {
   SCREEN_WIDTH = 800,
   SCREEN_HEIGHT = 600,
-  HORIZON_Y = 438,       // object 13 stands on it: drawn at (460, 130), 308 high
-  STAGE_Y = 548,         // top of the boards the catchers stand on
-  CATCHER_Y = 565,       // top of every catcher
-  FIXED_CATCHER_X = 740, // the catcher at the right
+  HORIZON_Y = 438,        // object 13 stands on it: drawn at (460, 130), 308 high
+  STAGE_Y = 548,          // top of the boards the catchers stand on
+  CATCHER_Y = 565,        // top of every catcher
+  FIXED_CATCHER_X = 740,  // the catcher at the right
   LANDMARK_X = 460,
   LANDMARK_Y = 130,
   LAUNCHER_X = -20,
@@ -23,23 +23,20 @@ enum {
 extern const int lane_catcher_x[3];
 
 // sprites.cpp: the objects drawn over the backgrounds, as painted canvases.
-canvas paint_bouncer(int frame);  // 99x108; 0 high in the arc, 1 approaching, 2 near the ground
-canvas paint_catcher();           // 99x34 trampoline
-canvas paint_launcher_back();     // 108x18, drawn behind the flying objects
-canvas paint_launcher_front();    // 100x102, drawn in front of them
-canvas paint_landmark();          // 299x308 Ferris wheel, at (460, 130)
+// 99x108; frame 0 high in the arc, 1 approaching, 2 near the ground. spin turns the panels only
+// (in radians), for still pictures of a ball in flight; the game turns the whole sprite.
+canvas paint_bouncer(int frame, float spin = 0);
+canvas paint_catcher();         // 99x34 trampoline
+canvas paint_launcher_back();   // 108x18, drawn behind the flying objects
+canvas paint_launcher_front();  // 100x102, drawn in front of them
+canvas paint_landmark();        // 299x308 Ferris wheel, at (460, 130)
 
 // backgrounds.cpp: the two 800x600 screens of one scene.
 canvas paint_play_background();
 canvas paint_title_background(const char *font_path);
 
 // glyph_sheet.cpp: the game font's sheet rendered from a TrueType font; null on failure.
-enum { GLYPH_CELL_W = 22, GLYPH_CELL_H = 30, GLYPH_COLUMNS = 20, GLYPH_FIRST = 32, GLYPH_COUNT = 95 };
-extern const int glyph_widths[GLYPH_COUNT];
 BITMAP *render_glyph_sheet(const char *font_path);
-// Draws a text with the sheet the way the game does: pen advance = width + 1, masked.
-void draw_sheet_text(BITMAP *dest, BITMAP *sheet, int x, int y, const char *text);
-int sheet_text_width(const char *text);
 
 // sounds.cpp: mono 16-bit WAV files; non-zero on failure.
 int write_bounce_sound(const char *path);
@@ -85,8 +82,7 @@ struct ink_mask {
   }
 };
 // Empty mask (w = 0) when the font cannot be loaded.
-ink_mask render_text_mask(const char *font_path, const char *text, float pixel_size,
-                          float x_scale);
+ink_mask render_text_mask(const char *font_path, const char *text, float pixel_size, float x_scale);
 // Grows the mask by the style's outline and shadow, as the painted ink will cover it.
 ink_mask styled_coverage(const ink_mask &m, const text_style &style);
 // Paints the mask with its pen at (x, baseline); cap_height places the fill gradient.

@@ -1,14 +1,16 @@
 // Draws the desktop icons of the game and of its setup as PNG files in the hicolor theme layout.
 //
 // Usage: draw_icons OUTPUT_DIR
-// Writes OUTPUT_DIR/hicolor/<size>x<size>/apps/{vell,vell-setup}.png. Each icon is a table of layers
-// on a 128-unit canvas, rendered with 8x8 samples per pixel, so the output is the same on every build.
+// Writes OUTPUT_DIR/hicolor/<size>x<size>/apps/{vell,vell-setup}.png. Each icon is a table of
+// layers on a 128-unit canvas, rendered with 8x8 samples per pixel, so the output is the same on
+// every build.
 #include <zlib.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -63,7 +65,9 @@ bool inside(const Shape &s, float x, float y) {
   return false;
 }
 
-float channel(uint32_t colour, int shift) { return ((colour >> shift) & 0xff) / 255.0f; }
+float channel(uint32_t colour, int shift) {
+  return ((colour >> shift) & 0xff) / 255.0f;
+}
 
 // Premultiplied colour of a paint at (x, y).
 void paint_at(const Paint &p, float x, float y, float out[4]) {
@@ -124,7 +128,8 @@ void put_chunk(std::vector<uint8_t> &out, const char *type, const std::vector<ui
   put_u32(out, static_cast<uint32_t>(crc32(0, &out[start], static_cast<uInt>(out.size() - start))));
 }
 
-// Writes an 8-bit RGBA PNG with no ancillary chunks (no time stamp), so equal pixels give equal bytes.
+// Writes an 8-bit RGBA PNG with no ancillary chunks (no time stamp), so equal pixels give equal
+// bytes.
 bool write_png(const std::string &path, const std::vector<uint8_t> &pixels, int size) {
   std::vector<uint8_t> raw;
   for (int y = 0; y < size; y++) {
@@ -141,7 +146,8 @@ bool write_png(const std::string &path, const std::vector<uint8_t> &pixels, int 
   std::vector<uint8_t> header;
   put_u32(header, static_cast<uint32_t>(size));
   put_u32(header, static_cast<uint32_t>(size));
-  header.insert(header.end(), {8, 6, 0, 0, 0});  // 8 bits, RGBA, deflate, adaptive filters, no interlace
+  header.insert(header.end(),
+                {8, 6, 0, 0, 0});  // 8 bits, RGBA, deflate, adaptive filters, no interlace
 
   std::vector<uint8_t> file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
   put_chunk(file, "IHDR", header);
@@ -154,9 +160,12 @@ bool write_png(const std::string &path, const std::vector<uint8_t> &pixels, int 
   return std::fclose(f) == 0 && ok;
 }
 
-Paint solid(uint32_t colour) { return {colour, colour, 0, 0, 0, 0}; }
+Paint solid(uint32_t colour) {
+  return {colour, colour, 0, 0, 0, 0};
+}
 
-// Dots along the quadratic curve p0, p1, p2 for t in [t0, t1], growing and brightening towards the end.
+// Dots along the quadratic curve p0, p1, p2 for t in [t0, t1], growing and brightening towards the
+// end.
 void add_trail(std::vector<Layer> &layers, const float p[6], float t0, float t1, int dots) {
   for (int i = 0; i < dots; i++) {
     float t = t0 + (t1 - t0) * i / (dots - 1);
@@ -165,41 +174,46 @@ void add_trail(std::vector<Layer> &layers, const float p[6], float t0, float t1,
     float y = u * u * p[1] + 2 * u * t * p[3] + t * t * p[5];
     float r = 1.2f + 1.0f * i / (dots - 1);
     uint32_t alpha = 0x38 + (0xb0 - 0x38) * i / (dots - 1);
-    layers.push_back({{SHAPE_CIRCLE, x, y, 0, 0, r}, NO_CUT, solid(0xffffff00 | alpha)});
+    layers.push_back({
+        {SHAPE_CIRCLE, x, y, 0, 0, r},
+        NO_CUT, solid(0xffffff00 | alpha)
+    });
   }
 }
 
-// The game: a ball that has just bounced off the catcher, with the arcs it flew.
+// The game: a ball that has just bounced off the catcher, over the dotted arcs it flew. Layers,
+// back to front: the sky and the ground, the arcs, the catcher (a sprung bar on two legs), the ball
+// lit from the top left.
 std::vector<Layer> game_icon() {
-  std::vector<Layer> layers = {
-      {{SHAPE_ROUND_RECT, 6, 6, 122, 122, 24}, NO_CUT, {0x1b2a6bff, 0x12a4b8ff, 0, 6, 0, 122}},
-      // the ground: the lower edge of the background
-      {{SHAPE_ROUND_RECT, 6, 6, 122, 122, 24},
-       {SHAPE_ROUND_RECT, 0, 0, 128, 106, 0},
-       {0x0d3b4fff, 0x0a2a3aff, 0, 106, 0, 122}},
-  };
+  const Shape tile = {SHAPE_ROUND_RECT, 6, 6, 122, 122, 24};
+  const Shape above_ground = {SHAPE_ROUND_RECT, 0, 0, 128, 106, 0};
+  const Paint sky = {0x1b2a6bff, 0x12a4b8ff, 0, 6, 0, 122};
+  const Paint ground = {0x0d3b4fff, 0x0a2a3aff, 0, 106, 0, 122};
+  const Paint bar = {0xfff1c4ff, 0xf2b84bff, 0, 89, 0, 100};
+  const Paint ball = {0xffe066ff, 0xe8431aff, 84, 24, 108, 50};
   const float fall[6] = {10, 112, 34, -6, 58, 86};
   const float rise[6] = {60, 86, 76, 36, 92, 44};
+
+  std::vector<Layer> layers = {
+      {tile, NO_CUT,       sky   },
+      {tile, above_ground, ground},
+  };
   add_trail(layers, fall, 0.04f, 0.96f, 15);
   add_trail(layers, rise, 0.10f, 0.66f, 5);
-  const std::vector<Layer> rest = {
-      // the catcher: a sprung bar on two legs
+  const Layer front[] = {
       {{SHAPE_CAPSULE, 44, 96, 36, 112, 3.5f}, NO_CUT, solid(0x2a2f45ff)},
       {{SHAPE_CAPSULE, 76, 96, 84, 112, 3.5f}, NO_CUT, solid(0x2a2f45ff)},
-      {{SHAPE_CAPSULE, 34, 94, 86, 94, 5.5f}, NO_CUT, {0xfff1c4ff, 0xf2b84bff, 0, 89, 0, 100}},
-      // the ball, lit from the top left
-      {{SHAPE_CIRCLE, 96, 36, 0, 0, 17}, NO_CUT, {0xffe066ff, 0xe8431aff, 84, 24, 108, 50}},
-      {{SHAPE_CIRCLE, 90, 29, 0, 0, 5.5f}, NO_CUT, solid(0xffffffa0)},
+      {{SHAPE_CAPSULE, 34, 94, 86, 94, 5.5f},  NO_CUT, bar              },
+      {{SHAPE_CIRCLE, 96, 36, 0, 0, 17},       NO_CUT, ball             },
+      {{SHAPE_CIRCLE, 90, 29, 0, 0, 5.5f},     NO_CUT, solid(0xffffffa0)},
   };
-  layers.insert(layers.end(), rest.begin(), rest.end());
+  layers.insert(layers.end(), std::begin(front), std::end(front));
   return layers;
 }
 
-// The setup: three mixer sliders, each knob at its own setting.
+// The setup: three mixer sliders, each knob at its own setting. Per slider, back to front: the
+// track, its filled part, the knob's shadow, the knob and its grip.
 std::vector<Layer> setup_icon() {
-  std::vector<Layer> layers = {
-      {{SHAPE_ROUND_RECT, 6, 6, 122, 122, 24}, NO_CUT, {0x566178ff, 0x2b3142ff, 0, 6, 0, 122}},
-  };
   struct Slider {
     float y, knob;
     uint32_t fill;
@@ -209,15 +223,21 @@ std::vector<Layer> setup_icon() {
       {64, 44, 0xf6ad55ff},
       {92, 92, 0x9f7aeaff},
   };
+  const Paint slate = {0x566178ff, 0x2b3142ff, 0, 6, 0, 122};
+
+  std::vector<Layer> layers = {
+      {{SHAPE_ROUND_RECT, 6, 6, 122, 122, 24}, NO_CUT, slate},
+  };
   for (const Slider &s : sliders) {
-    const std::vector<Layer> slider = {
-        {{SHAPE_CAPSULE, 24, s.y, 104, s.y, 4.5f}, NO_CUT, solid(0x161a24ff)},
-        {{SHAPE_CAPSULE, 24, s.y, s.knob, s.y, 4.5f}, NO_CUT, solid(s.fill)},
-        {{SHAPE_CIRCLE, s.knob, s.y + 1.5f, 0, 0, 12}, NO_CUT, solid(0x00000055)},
-        {{SHAPE_CIRCLE, s.knob, s.y, 0, 0, 11}, NO_CUT, {0xffffffff, 0xb8c2d4ff, 0, s.y - 11, 0, s.y + 11}},
+    const Paint knob = {0xffffffff, 0xb8c2d4ff, 0, s.y - 11, 0, s.y + 11};
+    const Layer slider[] = {
+        {{SHAPE_CAPSULE, 24, s.y, 104, s.y, 4.5f},                NO_CUT, solid(0x161a24ff)},
+        {{SHAPE_CAPSULE, 24, s.y, s.knob, s.y, 4.5f},             NO_CUT, solid(s.fill)    },
+        {{SHAPE_CIRCLE, s.knob, s.y + 1.5f, 0, 0, 12},            NO_CUT, solid(0x00000055)},
+        {{SHAPE_CIRCLE, s.knob, s.y, 0, 0, 11},                   NO_CUT, knob             },
         {{SHAPE_CAPSULE, s.knob, s.y - 5, s.knob, s.y + 5, 1.6f}, NO_CUT, solid(0x5a6478ff)},
     };
-    layers.insert(layers.end(), slider.begin(), slider.end());
+    layers.insert(layers.end(), std::begin(slider), std::end(slider));
   }
   return layers;
 }
@@ -233,7 +253,10 @@ int main(int argc, char **argv) {
     const char *name;
     std::vector<Layer> layers;
   };
-  const Icon icons[] = {{"vell", game_icon()}, {"vell-setup", setup_icon()}};
+  const Icon icons[] = {
+      {"vell",       game_icon() },
+      {"vell-setup", setup_icon()}
+  };
   for (int size : ICON_SIZES) {
     std::string dir = std::string(argv[1]) + "/hicolor/" + std::to_string(size) + "x" +
                       std::to_string(size) + "/apps/";

@@ -33,7 +33,7 @@ void help_clear(void) {
 void help_push_char(int c) {
   // Room for a whole row of the widest characters plus the terminator, on the stack, so the
   // shift cannot fail for want of memory.
-  char row[sizeof help_chars + 8];
+  char row[sizeof help_chars + 16];
   char *from = help_chars;
   int pos = 0;
   if (ugetx(&from) != 0) {  // the first character scrolls out
@@ -57,6 +57,7 @@ int help_colour(int x, int fade) {
 }
 
 static void draw_help_line(void) {
+  static const char *one_char = to_current_encoding("%c");
   freeze_mouse_flag = TRUE;
   acquire_screen();
   char *p = help_chars;
@@ -64,7 +65,7 @@ static void draw_help_line(void) {
     int c = ugetx(&p);
     if (c == 0) break;
     int x = help_offset + 8 * i;
-    textprintf_ex(screen, font, x, SCREEN_H - 16, help_colour(x, help_fade), 0, "%c", c);
+    textprintf_ex(screen, font, x, SCREEN_H - 16, help_colour(x, help_fade), 0, one_char, c);
   }
   release_screen();
   freeze_mouse_flag = FALSE;

@@ -59,9 +59,13 @@ static void show_failure(const char *ascii_format, const char *detail) {
   allegro_message(uconvert_ascii(ascii_format, format), detail);
 }
 
-void stop_for_memory(const char *ascii_purpose) {
+static void show_no_memory(const char *ascii_purpose) {
   char purpose[128];
   show_failure("Not enough memory\n%s\n", uconvert_ascii(ascii_purpose, purpose));
+}
+
+void stop_for_memory(const char *ascii_purpose) {
+  show_no_memory(ascii_purpose);
   exit(1);
 }
 
@@ -85,8 +89,7 @@ int setup_start(void) {
   help_clear();
   frame_buffer = create_bitmap(SCREEN_W, SCREEN_H);
   if (!frame_buffer) {
-    char purpose[64];
-    show_failure("Not enough memory\n%s\n", uconvert_ascii("for the screen buffer", purpose));
+    show_no_memory("for the screen buffer");
     return 1;
   }
   LOCK_VARIABLE(help_ticks);

@@ -24,8 +24,8 @@ DIALOG joystick_dialog[] = {
 // clang-format on
 
 void get_joystick_drivers(_DRIVER_INFO **list, int *count) {
-  *list = system_driver->joystick_drivers ? system_driver->joystick_drivers()
-                                          : _joystick_driver_list;
+  *list =
+      system_driver->joystick_drivers ? system_driver->joystick_drivers() : _joystick_driver_list;
   *count = driver_list_count(*list);
 }
 

@@ -5,6 +5,7 @@
 #include "frame/look.h"
 #include "input/joystick_page.h"
 #include "input/page_alert.h"
+#include "sound/sound_test.h"
 
 int shown_joystick = 0;
 
@@ -26,7 +27,12 @@ static void format_digital_stick(char *text, int size, const JOYSTICK_STICK_INFO
   static const struct {
     int axis, positive;
     const char *word;
-  } directions[] = {{1, 0, " up"}, {1, 1, " down"}, {0, 0, " left"}, {0, 1, " right"}};
+  } directions[] = {
+      {1, 0, " up"   },
+      {1, 1, " down" },
+      {0, 0, " left" },
+      {0, 1, " right"}
+  };
   char word[16];
   ustrzcpy(text, size, stick.name);
   ustrzcat(text, size, uconvert_ascii(":", word));
@@ -87,10 +93,15 @@ int joystick_test_key(int pressed) {
   int ends = 0;
   switch (pressed >> 8) {
     case KEY_RIGHT:
-    case KEY_UP: shown_joystick++; break;
+    case KEY_UP:
+      shown_joystick++;
+      break;
     case KEY_LEFT:
-    case KEY_DOWN: shown_joystick--; break;
-    default: ends = (pressed & 0xFF) != 0;  // a key without a character (a function key) is ignored
+    case KEY_DOWN:
+      shown_joystick--;
+      break;
+    default:
+      ends = (pressed & 0xFF) != 0;  // a key without a character (a function key) is ignored
   }
   shown_joystick = MAX(MIN(shown_joystick, num_joysticks - 1), 0);
   return ends;
@@ -122,8 +133,7 @@ static int calibrate_joysticks(int *steps_shown) {
 }
 
 static void wait_for_mouse_release(void) {
-  do
-    poll_mouse();
+  do poll_mouse();
   while (mouse_b);
 }
 
@@ -145,7 +155,11 @@ void run_joystick_test(int type) {
   scare_mouse();
   remove_joystick();
   if (install_joystick(type) != 0) {
-    page_alert(uconvert_ascii("Error:", text), allegro_error, nullptr);
+    // The library's texts here name the device and the system's reason, longer than one line of
+    // the screen: they are broken in two as the sound pages break theirs.
+    char line1[256], line2[256];
+    split_error_text(allegro_error, line1, line2);
+    page_alert(uconvert_ascii("Error:", text), line1, ugetc(line2) ? line2 : nullptr);
     unscare_mouse();
     return;
   }

@@ -96,8 +96,12 @@ static void sort_list(const locale_list &list) {
   }
 }
 
-void sort_keyboards(void) { sort_list(locale_lists[KEYBOARD_LIST]); }
-void sort_languages(void) { sort_list(locale_lists[LANGUAGE_LIST]); }
+void sort_keyboards(void) {
+  sort_list(locale_lists[KEYBOARD_LIST]);
+}
+void sort_languages(void) {
+  sort_list(locale_lists[LANGUAGE_LIST]);
+}
 
 int select_current_setting(int which) {
   const locale_list &list = locale_lists[which];
@@ -109,6 +113,8 @@ int select_current_setting(int which) {
   uszprintf(value, sizeof value, uconvert_ascii("(%s)", format), list.setting);
   page_alert(uconvert_ascii(list.warning_first, first), value,
              uconvert_ascii(list.warning_last, last));
+  // The datafile leaves the last place free, so only a failed copy keeps the setting out; the
+  // first entry is then selected.
   if (*list.count < LOCALE_LIST_SIZE) {
     char *code = ustrdup(list.setting);
     char *name = ustrdup(list.setting);

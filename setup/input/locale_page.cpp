@@ -1,10 +1,11 @@
 // The Locale page: the keyboard layout and the language of the library's messages.
+#include "input/locale_page.h"
+
 #include <allegro.h>
 
 #include "frame/dialog_stack.h"
 #include "frame/look.h"
 #include "frame/startup.h"
-#include "input/locale_page.h"
 
 enum { LOCALE_OK = 0, LOCALE_KEYBOARDS = 2, LOCALE_LANGUAGES = 3 };
 

@@ -110,13 +110,16 @@ static int ending_index(const driver_entry *choices) {
   return i;
 }
 
+// Every entry before No Sound is marked by the library's detection; No Sound always is.
+static void mark_list(driver_entry *choices, int (*detect)(int driver_id)) {
+  driver_entry *entry = choices;
+  for (; entry->id != 0; entry++) entry->present = detect(entry->id) ? TRUE : FALSE;
+  entry->present = TRUE;
+}
+
 void mark_present_drivers(void) {
-  for (driver_entry *e = digital_choices; e->id != 0; e++)
-    e->present = detect_digi_driver(e->id) ? TRUE : FALSE;
-  digital_choices[ending_index(digital_choices)].present = TRUE;
-  for (driver_entry *e = midi_choices; e->id != 0; e++)
-    e->present = detect_midi_driver(e->id) ? TRUE : FALSE;
-  midi_choices[ending_index(midi_choices)].present = TRUE;
+  mark_list(digital_choices, detect_digi_driver);
+  mark_list(midi_choices, detect_midi_driver);
 }
 
 const char *driver_choice_text(int index, int *list_size) {

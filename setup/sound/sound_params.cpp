@@ -46,7 +46,7 @@ void convert_sound_params(sound_param *table) {
     row->default_value = to_current_encoding(row->default_value);
     row->label = to_current_encoding(row->label);
     if (row->file_types) row->file_types = to_current_encoding(row->file_types);
-    // A remembered path is already text of the running program, so it is converted in place.
+    // previous_file is a buffer of its own, so it is converted in place.
     if (row->previous_file && need_uconvert(row->previous_file, U_ASCII, U_CURRENT)) {
       char converted[512];
       do_uconvert(row->previous_file, U_ASCII, converted, U_CURRENT, sizeof converted);

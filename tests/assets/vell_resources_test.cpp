@@ -7,16 +7,10 @@
 #include <string>
 #include <vector>
 
-static const std::string res = VELLRES_DIR "/";
+#include "bitmap_font.h"
+#include "startup.h"
 
-// Glyph widths of the characters 32 to 126, twenty a line.
-static const int widths[95] = {
-    22, 11, 13, 18, 13, 14, 19, 14, 13, 13, 8,  11, 11, 14, 8,  14, 18, 15, 16, 15,  // 32-51
-    14, 15, 17, 14, 16, 16, 8,  8,  10, 13, 10, 16, 15, 22, 20, 18, 20, 17, 20, 19,  // 52-71
-    18, 14, 14, 17, 15, 22, 19, 16, 19, 17, 22, 14, 18, 15, 19, 22, 20, 19, 22, 12,  // 72-91
-    14, 10, 10, 22, 9,  13, 15, 12, 15, 15, 17, 16, 16, 7,  10, 14, 11, 17, 15, 13,  // 92-111
-    15, 14, 14, 12, 13, 13, 14, 16, 15, 16, 14, 15, 14, 13, 10,                      // 112-126
-};
+static const std::string res = VELLRES_DIR "/";
 
 static int mask_pixels(BITMAP *b) {
   int n = 0, mask = bitmap_mask_color(b);
@@ -46,20 +40,20 @@ TEST_F(Datafile, HoldsTheFourteenObjectsInOrderWithTheirKindsAndSizes) {
   static const struct {
     int type, min_w, min_h, exact;
   } layout[14] = {
-      {DAT_BITMAP, 99,  108, 1},  // 0 bouncer, high in the arc
-      {DAT_BITMAP, 99,  108, 1},  // 1 bouncer, approaching
-      {DAT_BITMAP, 99,  108, 1},  // 2 bouncer, near the ground
-      {DAT_BITMAP, 800, 600, 1},  // 3 play and game-over background
-      {DAT_SAMPLE, 0,   0,   0},  // 4 bounce
-      {DAT_BITMAP, 108, 18,  1},  // 5 launcher, behind the objects
-      {DAT_BITMAP, 100, 102, 1},  // 6 launcher, in front of them
-      {DAT_SAMPLE, 0,   0,   0},  // 7 launch
-      {DAT_SAMPLE, 0,   0,   0},  // 8 loss
-      {DAT_BITMAP, 440, 151, 0},  // 9 glyph sheet
-      {DAT_BITMAP, 800, 600, 1},  // 10 title background
-      {DAT_MIDI,   0,   0,   0},  // 11 music
-      {DAT_BITMAP, 99,  34,  1},  // 12 catcher
-      {DAT_BITMAP, 299, 308, 0},  // 13 the picture at (460, 130)
+      {DAT_BITMAP, 99,  108, 1}, // 0 bouncer, high in the arc
+      {DAT_BITMAP, 99,  108, 1}, // 1 bouncer, approaching
+      {DAT_BITMAP, 99,  108, 1}, // 2 bouncer, near the ground
+      {DAT_BITMAP, 800, 600, 1}, // 3 play and game-over background
+      {DAT_SAMPLE, 0,   0,   0}, // 4 bounce
+      {DAT_BITMAP, 108, 18,  1}, // 5 launcher, behind the objects
+      {DAT_BITMAP, 100, 102, 1}, // 6 launcher, in front of them
+      {DAT_SAMPLE, 0,   0,   0}, // 7 launch
+      {DAT_SAMPLE, 0,   0,   0}, // 8 loss
+      {DAT_BITMAP, 440, 151, 0}, // 9 glyph sheet
+      {DAT_BITMAP, 800, 600, 1}, // 10 title background
+      {DAT_MIDI,   0,   0,   0}, // 11 music
+      {DAT_BITMAP, 99,  34,  1}, // 12 catcher
+      {DAT_BITMAP, 299, 308, 0}, // 13 the picture at (460, 130)
   };
   for (int i = 0; i < 14; i++) {
     SCOPED_TRACE("object " + std::to_string(i));
@@ -135,10 +129,14 @@ TEST_F(Datafile, TheBouncerFramesDifferAndTheWheelLeavesTheLastFourColumnsClear)
       ASSERT_EQ(getpixel(wheel, x, y), bitmap_mask_color(wheel)) << x << "," << y;
 }
 
+// Checked against the game's own font set-up: its width table and the sheet it takes.
 TEST_F(Datafile, EveryGlyphInksOnlyItsOwnWidthOfItsCell) {
   ASSERT_NE(data, nullptr);
-  // The widths the game's texts are measured with, restated from its table.
-  EXPECT_EQ(widths[' ' - 32], 22);
+  game_data = data;
+  init_game_font();
+  game_data = nullptr;
+  const int *widths = game_font.widths;
+  EXPECT_EQ(game_font.bitmap, bitmap(9));
   EXPECT_EQ(widths['A' - 32], 22);
   EXPECT_EQ(widths['i' - 32], 7);
   BITMAP *sheet = bitmap(9);
@@ -146,7 +144,8 @@ TEST_F(Datafile, EveryGlyphInksOnlyItsOwnWidthOfItsCell) {
   std::vector<int> owner(sheet->w * sheet->h, -1);
   for (int k = 0; k < 95; k++)
     for (int y = 0; y < 30; y++)
-      for (int x = 0; x < widths[k]; x++) owner[(30 * (k / 20) + 1 + y) * sheet->w + 22 * (k % 20) + x] = k;
+      for (int x = 0; x < widths[k]; x++)
+        owner[(30 * (k / 20) + 1 + y) * sheet->w + 22 * (k % 20) + x] = k;
   std::vector<int> ink(95, 0);
   for (int y = 0; y < sheet->h; y++)
     for (int x = 0; x < sheet->w; x++) {

@@ -153,36 +153,17 @@ TEST_F(Look, NoticeBoxAndFrame) {
   blit(screen, banner, 0, 0, 0, 0, SCREEN_W, 16);
   show_notice(hundred_pixel_line(), nullptr);
   ASSERT_NE(notice_saved, nullptr);
-
-  struct Point {
-    int x, y, colour;
-  } points[] = {
-      {95,  69,  0  },
-      {225, 131, 0  },
-      {160, 100, 0  }, // inside the box, off the text
-      {94,  68,  255},
-      {226, 132, 255},
-      {94,  100, 255},
-      {226, 100, 255},
-      {160, 68,  255},
-      {160, 132, 255},
-      {93,  100, 0  },
-      {227, 100, 0  },
-      {160, 67,  0  },
-      {160, 133, 0  },
-      {0,   16,  0  },
-      {319, 199, 0  },
-      {5,   150, 0  }, // wiped
-  };
-  for (const Point &p : points)
-    EXPECT_EQ(getpixel(screen, p.x, p.y), p.colour) << p.x << "," << p.y;
+  EXPECT_EQ(getpixel(screen, 0, 16), 0);  // wiped
+  EXPECT_EQ(getpixel(screen, 319, 199), 0);
+  EXPECT_EQ(getpixel(screen, 5, 150), 0);
   // The text is in the font's own colours, 1 to 14.
   bool text_seen = false;
-  for (int x = 110; x < 210; x++)
+  for (int x = 110; x < 210; x++) {
     for (int y = 80; y < 96; y++) {
       int c = getpixel(screen, x, y);
       text_seen = text_seen || (c >= 1 && c <= 14);
     }
+  }
   EXPECT_TRUE(text_seen);
   // The banner rows are untouched.
   for (int y = 0; y < 16; y++)
@@ -190,21 +171,36 @@ TEST_F(Look, NoticeBoxAndFrame) {
       ASSERT_EQ(getpixel(screen, x, y), getpixel(banner, x, y)) << x << "," << y;
   destroy_bitmap(banner);
 
-  // A second notice draws over the saved wipe without wiping again.
-  putpixel(notice_saved, 5, 150, 77);
+  // A second notice draws over the saved screen without wiping again; a saved screen of
+  // colour 77 shows the box's exact extent.
+  rectfill(notice_saved, 0, 16, SCREEN_W - 1, SCREEN_H - 1, 77);
   BITMAP *saved = notice_saved;
-  show_notice("Short", "Two lines");
+  show_notice(hundred_pixel_line(), nullptr);
   EXPECT_EQ(notice_saved, saved);
-  EXPECT_EQ(getpixel(screen, 5, 150), 77);
-  EXPECT_EQ(getpixel(screen, 94, 68), 0);  // the wider box is gone
+  struct Point {
+    int x, y, colour;
+  } points[] = {
+  // clang-format off
+    {95,  69,  0  }, {225, 69,  0  }, {95,  131, 0  }, {225, 131, 0  }, {160, 100, 0  },  // filled
+    {94,  68,  255}, {226, 68,  255}, {94,  132, 255}, {226, 132, 255},                   // framed
+    {94,  100, 255}, {226, 100, 255}, {160, 68,  255}, {160, 132, 255},
+    {93,  100, 77 }, {227, 100, 77 }, {160, 67,  77 }, {160, 133, 77 }, {93,  67,  77 },  // outside
+  // clang-format on
+  };
+  for (const Point &p : points)
+    EXPECT_EQ(getpixel(screen, p.x, p.y), p.colour) << p.x << "," << p.y;
+
+  // Another text, another box, over the same saved screen.
+  show_notice("Short", "Two lines");
   int len = text_length(font, "Two lines");
+  EXPECT_EQ(getpixel(screen, 94, 68), 77);  // the wider box is gone
   EXPECT_EQ(getpixel(screen, (SCREEN_W - len) / 2 - 16, SCREEN_H / 2), 255);
 
   hide_notice();
   EXPECT_EQ(notice_saved, nullptr);
   EXPECT_EQ(notice_work, nullptr);
-  EXPECT_EQ(getpixel(screen, (SCREEN_W - len) / 2 - 16, SCREEN_H / 2), 0);
-  EXPECT_EQ(getpixel(screen, 5, 150), 77);
+  EXPECT_EQ(getpixel(screen, (SCREEN_W - len) / 2 - 16, SCREEN_H / 2), 77);
+  EXPECT_EQ(getpixel(screen, 160, 100), 77);
 }
 
 TEST_F(Look, NoticeWithoutTextsAndHideWithoutNotice) {

@@ -180,4 +180,18 @@ TEST_F(Settings, SaveKeepsOtherSectionsAndChangesOfOtherPrograms) {
   EXPECT_EQ(file["sound"]["patches"], "");
 }
 
+// A bitmap that cannot be made ends the program with status 1 and says why (without xmessage on
+// the path the library prints the message on stdout, which is joined to stderr here).
+TEST(StartupDeathTest, OutOfMemoryStopsWithAMessage) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        start_setup_in_temp_folder();
+        setenv("PATH", "/nonexistent", 1);
+        dup2(2, 1);
+        stop_for_memory("for a dialog");
+      },
+      ::testing::ExitedWithCode(1), "Not enough memory\nfor a dialog\n");
+}
+
 }  // namespace

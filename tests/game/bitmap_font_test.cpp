@@ -26,12 +26,17 @@ TEST_F(BitmapFont, WidthsOfTheGamesTexts) {
     const char *text;
     int width;
   } cases[] = {
-      {"Press @P' to play game.", 392}, {"Press @ESC' to quit.", 328},
-      {"GameOver", 136},                {"Press @P' to Play again.", 400},
-      {"Or", 34},                       {"Press @Q' to quit.", 294},
-      {"Tries  5", 136},                {"", 0},
-      {"i", 8},                         {"A", 23},
-      {"A\ni", 46},  // a character without a glyph is skipped
+      {"Press @P' to play game.",  392},
+      {"Press @ESC' to quit.",     328},
+      {"GameOver",                 136},
+      {"Press @P' to Play again.", 400},
+      {"Or",                       34 },
+      {"Press @Q' to quit.",       294},
+      {"Tries  5",                 136},
+      {"",                         0  },
+      {"i",                        8  },
+      {"A",                        23 },
+      {"A\ni",                     46 }, // a character without a glyph is skipped
   };
   for (const auto &c : cases) EXPECT_EQ(text_width(&game_font, c.text), c.width) << c.text;
 }
@@ -41,10 +46,16 @@ TEST_F(BitmapFont, TriesCounterRightAlignment) {
     const char *measured;
     int x;
   } cases[] = {
-      {"Tries  0", 664}, {"Tries  1", 664}, {"Tries  2", 664},
-      {"Tries  3", 664}, {"Tries  4", 664}, {"Tries  5", 664}, {"Tries  -1", 649},
+      {"Tries  0",  664},
+      {"Tries  1",  664},
+      {"Tries  2",  664},
+      {"Tries  3",  664},
+      {"Tries  4",  664},
+      {"Tries  5",  664},
+      {"Tries  -1", 649},
   };
-  for (const auto &c : cases) EXPECT_EQ(800 - text_width(&game_font, c.measured), c.x) << c.measured;
+  for (const auto &c : cases)
+    EXPECT_EQ(800 - text_width(&game_font, c.measured), c.x) << c.measured;
 }
 
 TEST_F(BitmapFont, DrawsEachCellAtItsPenPosition) {
@@ -59,7 +70,8 @@ TEST_F(BitmapFont, DrawsEachCellAtItsPenPosition) {
 
   const int o = 'O' - 32, r = 'r' - 32;
   EXPECT_EQ(getpixel(dest, 19, 15), paper);
-  EXPECT_EQ(getpixel(dest, 20, 15), glyph_colour(o));  // the cell's first row, not the sheet's top row
+  EXPECT_EQ(getpixel(dest, 20, 15),
+            glyph_colour(o));  // the cell's first row, not the sheet's top row
   EXPECT_EQ(getpixel(dest, 20, 44), glyph_colour(o));  // 30 rows high
   EXPECT_EQ(getpixel(dest, 20, 45), paper);
   EXPECT_EQ(getpixel(dest, 20 + GLYPH_BAR_W, 15), paper);  // the mask colour shows what is below

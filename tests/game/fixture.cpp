@@ -9,31 +9,30 @@
 
 namespace {
 
-struct object_spec {
+struct object_shape {
   int type;
   int w;  // bitmap size, or sample length
   int h;
 };
 
-const object_spec OBJECTS[DAT_COUNT] = {
-    {DAT_BITMAP, 99,  108},  // 0 bouncer frames
+const object_shape OBJECTS[DAT_COUNT] = {
+    {DAT_BITMAP, 99,  108}, // 0 bouncer frames
     {DAT_BITMAP, 99,  108},
     {DAT_BITMAP, 99,  108},
-    {DAT_BITMAP, 800, 600},  // 3 playfield
-    {DAT_SAMPLE, 64,  0  },  // 4 bounce
-    {DAT_BITMAP, 108, 18 },  // 5
-    {DAT_BITMAP, 100, 102},  // 6
-    {DAT_SAMPLE, 64,  0  },  // 7 launch
-    {DAT_SAMPLE, 64,  0  },  // 8 loss
-    {DAT_BITMAP, 440, 151},  // 9 glyph sheet
-    {DAT_BITMAP, 800, 600},  // 10 title
-    {DAT_MIDI,   0,   0  },  // 11 music
-    {DAT_BITMAP, 99,  34 },  // 12 catcher
-    {DAT_BITMAP, 299, 308},  // 13 scenery
+    {DAT_BITMAP, 800, 600}, // 3 playfield
+    {DAT_SAMPLE, 64,  0  }, // 4 bounce
+    {DAT_BITMAP, 108, 18 }, // 5
+    {DAT_BITMAP, 100, 102}, // 6
+    {DAT_SAMPLE, 64,  0  }, // 7 launch
+    {DAT_SAMPLE, 64,  0  }, // 8 loss
+    {DAT_BITMAP, 440, 151}, // 9 glyph sheet
+    {DAT_BITMAP, 800, 600}, // 10 title
+    {DAT_MIDI,   0,   0  }, // 11 music
+    {DAT_BITMAP, 99,  34 }, // 12 catcher
+    {DAT_BITMAP, 299, 308}, // 13 scenery
 };
 
 MIDI empty_tune = {120, {}};
-
 
 void draw_glyph_sheet(BITMAP *sheet) {
   clear_to_color(sheet, bitmap_mask_color(sheet));
@@ -46,7 +45,9 @@ void draw_glyph_sheet(BITMAP *sheet) {
 
 }  // namespace
 
-int glyph_colour(int k) { return makecol(8 + 2 * k, 255 - 2 * k, 40); }
+int glyph_colour(int k) {
+  return makecol(8 + 2 * k, 255 - 2 * k, 40);
+}
 
 int background_colour(int index) {
   return index == DAT_TITLE ? makecol(0, 0, 160) : makecol(0, 96, 0);
@@ -55,12 +56,12 @@ int background_colour(int index) {
 DATAFILE *make_test_datafile(void) {
   DATAFILE *data = static_cast<DATAFILE *>(std::calloc(DAT_COUNT + 1, sizeof(DATAFILE)));
   for (int i = 0; i < DAT_COUNT; ++i) {
-    const object_spec &o = OBJECTS[i];
+    const object_shape &o = OBJECTS[i];
     data[i].type = o.type;
     if (o.type == DAT_BITMAP) {
       BITMAP *b = create_bitmap(o.w, o.h);
       clear_to_color(b, i == DAT_PLAYFIELD || i == DAT_TITLE ? background_colour(i)
-                                                            : makecol(200, 100 + 10 * i, 50));
+                                                             : makecol(200, 100 + 10 * i, 50));
       if (i == DAT_GLYPHS) draw_glyph_sheet(b);
       data[i].dat = b;
     } else if (o.type == DAT_SAMPLE) {

@@ -12,8 +12,8 @@ int background_colour(int index);
 
 // The fourteen objects in the game's layout: bitmaps of the sizes the game copies, in the current
 // colour depth, short silent samples, an empty tune and a glyph sheet whose glyph k is a bar of
-// GLYPH_BAR_W x cell_h in glyph_colour(k) at the left of its cell; the rest of each cell is the mask
-// colour, and the sheet's top row, which belongs to no cell, is in a colour no glyph has.
+// GLYPH_BAR_W x cell_h in glyph_colour(k) at the left of its cell; the rest of each cell is the
+// mask colour, and the sheet's top row, which belongs to no cell, is in a colour no glyph has.
 DATAFILE *make_test_datafile(void);
 void free_test_datafile(DATAFILE *data);
 

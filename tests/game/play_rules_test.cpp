@@ -84,19 +84,21 @@ struct trajectory_case {
 
 TEST_F(PlayRules, TrajectoriesOfOneObject) {
   const trajectory_case cases[] = {
-      {"slow, always caught", 1.3, true,
+      {"slow, always caught",
+       1.3,                        true,
        {{1, EVENT_LAUNCH, 30},
         {145, EVENT_CATCH, 217},
         {289, EVENT_CATCH, 404},
         {433, EVENT_CATCH, 592},
         {577, EVENT_AUTO_BOUNCE, 779},
-        {640, EVENT_CROSSED, 860}}},
-      {"fast, always caught", 2.6, true,
+        {640, EVENT_CROSSED, 860}}                                                       },
+      {"fast, always caught",
+       2.6,                        true,
        {{1, EVENT_LAUNCH, 30},
         {145, EVENT_CATCH, 404},
         {289, EVENT_AUTO_BOUNCE, 779},
-        {321, EVENT_CROSSED, 861}}},
-      {"slow, never caught", 1.3, false, {{1, EVENT_LAUNCH, 30}, {164, EVENT_LOSS, 242}}},
+        {321, EVENT_CROSSED, 861}}                                                       },
+      {"slow, never caught",  1.3, false, {{1, EVENT_LAUNCH, 30}, {164, EVENT_LOSS, 242}}},
   };
   for (const trajectory_case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -133,11 +135,11 @@ TEST_F(PlayRules, LandingAtTheFixedCatcher) {
     int lane_of_catcher;
     int event;
   } cases[] = {
-      {700.0f, 2, 0},                  // lane 3 without the player: falls on
-      {700.0f, 3, EVENT_CATCH},        // the player's catcher takes it
-      {700.5f, 1, EVENT_AUTO_BOUNCE},  // past 700 it bounces by itself
-      {314.5f, 2, 0},                  // between lanes 1 and 2: the lane of x = 400 stays
-      {314.5f, 3, EVENT_CATCH},
+      {700.0f, 2, 0                }, // lane 3 without the player: falls on
+      {700.0f, 3, EVENT_CATCH      }, // the player's catcher takes it
+      {700.5f, 1, EVENT_AUTO_BOUNCE}, // past 700 it bounces by itself
+      {314.5f, 2, 0                }, // between lanes 1 and 2: the lane of x = 400 stays
+      {314.5f, 3, EVENT_CATCH      },
   };
   bouncers[0].lane = 3;
   for (const auto &c : cases) {
@@ -156,8 +158,8 @@ TEST_F(PlayRules, DrawPositionRoundsHalvesToEven) {
     float x, vx, y, vy;
     int draw_x, draw_y;
   } cases[] = {
-      {49.0f, 1.0f, 300.0f, 0.5f, 0, 246},  // 0.5 and 246.5
-      {50.0f, 1.0f, 301.0f, 0.5f, 2, 248},  // 1.5 and 247.5
+      {49.0f, 1.0f, 300.0f, 0.5f,  0,   246}, // 0.5 and 246.5
+      {50.0f, 1.0f, 301.0f, 0.5f,  2,   248}, // 1.5 and 247.5
       {30.0f, 1.3f, 510.0f, -7.1f, -18, 449},
   };
   for (const auto &c : cases) {
@@ -175,9 +177,15 @@ TEST_F(PlayRules, CatcherFollowsTheMouseByLane) {
     int catcher_x;
     int lane;
   } cases[] = {
-      {0, 170, 1},   {314, 170, 1}, {315, 360, 2}, {504, 360, 2},
-      {505, 540, 3}, {800, 540, 3}, {801, 540, 3},  // outside every lane: unchanged
-      {-1, 540, 3},  {200, 170, 1},
+      {0,   170, 1},
+      {314, 170, 1},
+      {315, 360, 2},
+      {504, 360, 2},
+      {505, 540, 3},
+      {800, 540, 3},
+      {801, 540, 3}, // outside every lane: unchanged
+      {-1,  540, 3},
+      {200, 170, 1},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.mouse);
@@ -225,10 +233,17 @@ TEST_F(PlayRules, SpawningWaitsForObjectsHighAndPastARandomPointByLevel) {
     float y;
     bool ever_allowed;
   } cases[] = {
-      {0, 299.5f, 300, false}, {0, 350, 300, true},  {2, 299.5f, 300, false},
-      {3, 199.5f, 300, false}, {3, 250, 300, true},  {7, 199.5f, 300, false},
-      {8, 99.5f, 300, false},  {8, 150, 300, true},  {40, 150, 300, true},
-      {8, 700, 403, false},    {8, 700, 402, true},  // below y = 402 never
+      {0,  299.5f, 300, false},
+      {0,  350,    300, true },
+      {2,  299.5f, 300, false},
+      {3,  199.5f, 300, false},
+      {3,  250,    300, true },
+      {7,  199.5f, 300, false},
+      {8,  99.5f,  300, false},
+      {8,  150,    300, true },
+      {40, 150,    300, true },
+      {8,  700,    403, false},
+      {8,  700,    402, true }, // below y = 402 never
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(testing::Message() << "level " << c.level << " x " << c.x << " y " << c.y);
@@ -245,7 +260,15 @@ TEST_F(PlayRules, SpawningWaitsForObjectsHighAndPastARandomPointByLevel) {
 }
 
 TEST_F(PlayRules, LevelFollowsTheCrossedObjects) {
-  const int cases[][2] = {{0, 1}, {3, 1}, {4, 2}, {7, 2}, {8, 3}, {27, 7}, {28, 8}};
+  const int cases[][2] = {
+      {0,  1},
+      {3,  1},
+      {4,  2},
+      {7,  2},
+      {8,  3},
+      {27, 7},
+      {28, 8}
+  };
   mouse_x = 100;
   for (const auto &c : cases) {
     crossed_count = c[0];

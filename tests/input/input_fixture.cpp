@@ -17,8 +17,24 @@ std::string start_setup_for_input_tests(void) {
   return folder;
 }
 
+std::string input_page_test::home;
+
+static void remove_home(void) {
+  remove_folder(input_page_test::home);
+}
+
+// The setup starts once per process; every suite after the first finds it running.
+void input_page_test::SetUpTestSuite() {
+  if (!home.empty()) return;
+  home = start_setup_for_input_tests();
+  ASSERT_FALSE(home.empty());
+  atexit(remove_home);
+}
+
 void remove_folder(const std::string &folder) {
-  if (folder.rfind("/tmp/", 0) == 0 && system(("rm -rf '" + folder + "'").c_str()) != 0) return;
+  if (folder.rfind("/tmp/", 0) != 0) return;
+  int status = system(("rm -rf '" + folder + "'").c_str());
+  (void)status;  // a folder left in /tmp harms nothing
 }
 
 bool make_datafile(const std::string &path, const std::vector<datafile_object> &objects) {
@@ -41,9 +57,32 @@ std::vector<std::string> take_alerts(void) {
   return taken;
 }
 
-// The real alert, recorded, and answered by Enter pressed on the X server while it is open: the
-// alert takes no key typed before it opened, so Enter is held for 100 ms every 300 ms until it
-// closes (at most 100 times).
+struct key_repeater::state {
+  std::atomic<bool> alive{true};
+  std::thread presser;
+};
+
+key_repeater::key_repeater(const char *key_name) : running(new state) {
+  std::string command = std::string("xdotool keydown ") + key_name + " sleep 0.1 keyup " + key_name;
+  running->presser = std::thread([this, command] {
+    for (int i = 0; i < 100 && running->alive; i++) {
+      if (system(command.c_str()) != 0) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+  });
+}
+
+key_repeater::~key_repeater() {
+  running->alive = false;
+  running->presser.join();  // the last press is released before the keys are dropped
+  for (int i = 0; i < 200 && keypressed(); i++) {
+    clear_keybuf();
+    rest(5);
+  }
+  delete running;
+}
+
+// The real alert, recorded, and answered by Enter on the X server while it is open.
 extern "C" int __real_alert(const char *s1, const char *s2, const char *s3, const char *b1,
                             const char *b2, int c1, int c2);
 extern "C" int __wrap_alert(const char *s1, const char *s2, const char *s3, const char *b1,
@@ -52,23 +91,34 @@ extern "C" int __wrap_alert(const char *s1, const char *s2, const char *s3, cons
   for (const char *s : {s1, s2, s3})
     if (s) lines += (lines.empty() ? "" : "|") + std::string(s);
   alerts.push_back(lines);
-
-  std::atomic<bool> open(true);
-  std::thread answer([&open] {
-    for (int i = 0; i < 100 && open; i++) {
-      if (system("xdotool keydown Return sleep 0.1 keyup Return") != 0) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-  });
-  int result = __real_alert(s1, s2, s3, b1, b2, c1, c2);
-  open = false;
-  answer.join();
-  for (int i = 0; i < 200 && key[KEY_ENTER]; i++) rest(5);
-  clear_keybuf();
-  return result;
+  key_repeater enter("Return");
+  return __real_alert(s1, s2, s3, b1, b2, c1, c2);
 }
 
-DIALOG *top_dialog(void) { return dialog_depth > 0 ? dialog_stack[dialog_depth - 1].dialog : nullptr; }
+static std::vector<std::string> notices;
+static std::atomic<int> notice_count{0};
+
+int notices_shown(void) {
+  return notice_count;
+}
+
+std::vector<std::string> take_notices(void) {
+  std::vector<std::string> taken;
+  taken.swap(notices);
+  return taken;
+}
+
+// The frame's notice overlay, recorded.
+extern "C" void __real__Z11show_noticePKcS0_(const char *line1, const char *line2);
+extern "C" void __wrap__Z11show_noticePKcS0_(const char *line1, const char *line2) {
+  notices.push_back(std::string(line1 ? line1 : "-") + "|" + (line2 ? line2 : "-"));
+  __real__Z11show_noticePKcS0_(line1, line2);
+  notice_count++;
+}
+
+DIALOG *top_dialog(void) {
+  return dialog_depth > 0 ? dialog_stack[dialog_depth - 1].dialog : nullptr;
+}
 
 bool run_until_running(void) {
   for (int i = 0; i < 20; i++) {

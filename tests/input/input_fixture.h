@@ -3,6 +3,7 @@
 // answered with real key presses, and datafiles packed by the library's dat tool.
 #pragma once
 #include <allegro.h>
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -14,6 +15,16 @@ std::string start_setup_for_input_tests(void);
 // Removes a folder made by start_setup_for_input_tests with all it holds.
 void remove_folder(const std::string &folder);
 
+// Base of the page tests: the setup started once per process in its own folder, which is removed
+// at exit.
+class input_page_test : public ::testing::Test {
+ public:
+  static std::string home;
+
+ protected:
+  static void SetUpTestSuite();
+};
+
 // Files for a datafile: object name, taken from the file name by dat, and the file's text.
 struct datafile_object {
   std::string file_name;  // "us.cfg" becomes US_CFG
@@ -22,8 +33,25 @@ struct datafile_object {
 // Packs the objects in order into a datafile with dat (-n0 -s1 -t DATA); false when dat failed.
 bool make_datafile(const std::string &path, const std::vector<datafile_object> &objects);
 
+// Holds a key on the X server for 100 ms every 300 ms while it lives (at most 100 times), for a
+// blocking screen that ignores keys typed before it opened.
+class key_repeater {
+ public:
+  explicit key_repeater(const char *key_name);
+  ~key_repeater();
+
+ private:
+  struct state;
+  state *running;
+};
+
 // Every alert shown since the last call, each as its non-null lines joined by "|".
 std::vector<std::string> take_alerts(void);
+
+// Every notice shown since the last call, its lines as with take_alerts ("-" for a null line).
+std::vector<std::string> take_notices(void);
+// How many notices were shown in the whole run; safe to read from any thread.
+int notices_shown(void);
 
 // Runs update_frame until the top dialog runs (true) or a bound passes.
 bool run_until_running(void);

@@ -1,7 +1,6 @@
 // The Locale page against the real library: lists read from datafiles packed by dat, sorting,
-// preselection, warnings and errors, the page's OK and Cancel, and the reload of the library's texts.
-#include "input/locale_page.h"
-
+// preselection, warnings and errors, the page's OK and Cancel, and the reload of the library's
+// texts.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -11,18 +10,17 @@
 #include "frame/dialog_stack.h"
 #include "frame/main_menu.h"
 #include "frame/startup.h"
+#include "input/locale_page.h"
 #include "input_fixture.h"
 #include "setup_fixture.h"
 
 namespace {
 
-std::string home;
-
 enum { OK = 0, CANCEL = 1, KEYBOARDS = 2, LANGUAGES = 3 };
 
 const std::vector<datafile_object> us_and_france = {
     {"us.cfg", "keyboard_name = United States\n"},
-    {"fr.cfg", "keyboard_name = France\n"},
+    {"fr.cfg", "keyboard_name = France\n"       },
 };
 const std::vector<datafile_object> english_and_german = {
     {"entext.cfg", "language_name = English\n"},
@@ -33,13 +31,8 @@ std::vector<std::string> list_of(char **texts, int count) {
   return std::vector<std::string>(texts, texts + count);
 }
 
-class Locale : public ::testing::Test {
+class Locale : public input_page_test {
  protected:
-  static void SetUpTestSuite() {
-    home = start_setup_for_input_tests();
-    ASSERT_FALSE(home.empty());
-  }
-  static void TearDownTestSuite() { remove_folder(home); }
   void SetUp() override {
     free_locale_lists();
     locale_dialog[KEYBOARDS].d1 = locale_dialog[LANGUAGES].d1 = 0;
@@ -118,8 +111,11 @@ TEST_F(Locale, ObjectsAreTakenByTheirSuffix) {
   // The same objects in both datafiles; no object names itself, so the code is the display name.
   const char *unnamed = "[other]\nkeyboard_name = not in the unnamed section\n";
   const std::vector<datafile_object> objects = {
-      {"us.cfg", unnamed},      {"a.cfgx", unnamed},     {"a_cfg.cfg", unnamed},
-      {"abctext.cfg", unnamed}, {"frtext.cfg", unnamed},
+      {"us.cfg",      unnamed},
+      {"a.cfgx",      unnamed},
+      {"a_cfg.cfg",   unnamed},
+      {"abctext.cfg", unnamed},
+      {"frtext.cfg",  unnamed},
   };
   ASSERT_TRUE(make_datafile(home + "/keyboard.dat", objects));
   ASSERT_TRUE(make_datafile(home + "/language.dat", objects));
@@ -143,9 +139,9 @@ TEST_F(Locale, UnreadableDatafileGivesItsErrorAndTheOtherListStillWorks) {
     const char *error;
   } cases[] = {
       {"keyboard.dat missing", "keyboard.dat", false, "Error reading keyboard.dat"},
-      {"keyboard.dat broken", "keyboard.dat", true, "Error reading keyboard.dat"},
+      {"keyboard.dat broken",  "keyboard.dat", true,  "Error reading keyboard.dat"},
       {"language.dat missing", "language.dat", false, "Error reading language.dat"},
-      {"language.dat broken", "language.dat", true, "Error reading language.dat"},
+      {"language.dat broken",  "language.dat", true,  "Error reading language.dat"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
@@ -239,7 +235,9 @@ TEST_F(Locale, ChosenLanguageTranslatesTheLibraryAndKeepsTheWorkingConfiguration
   for (int i = 0; i < language_count; i++)
     if (std::string(language_codes[i]) == "FR") french = i;
   ASSERT_GE(french, 0);
-  EXPECT_STREQ(language_names[french], "Fran\xC3\xA7" "ais");
+  EXPECT_STREQ(language_names[french],
+               "Fran\xC3\xA7"
+               "ais");
   locale_dialog[LANGUAGES].d1 = french;
   locale_handler(OK);
   EXPECT_STREQ(get_config_text("No joystick"), "Pas de joystick");

@@ -1,8 +1,9 @@
-// Stands in for the installed game and setup: reports where the library found its settings and files.
+// Stands in for the installed game and setup: reports where the library found its settings and
+// files.
 //
 // Installed under the name of either program, it starts the library the way both programs do and
-// prints, one "key=value" per line: the executable path the library sees, the working directory, the
-// value of [probe] seen in the settings the library loaded at start, where the library finds
+// prints, one "key=value" per line: the executable path the library sees, the working directory,
+// the value of [probe] seen in the settings the library loaded at start, where the library finds
 // keyboard.dat and language.dat, and where vellres/ leads. Under the name "setup" it then sets
 // PROBE_WRITE in ./allegro.cfg the way the setup saves, leaving the writing to the library at exit;
 // under "vell" it rewrites ./log.txt the way the game does. It exits with PROBE_STATUS (default 0).
@@ -19,7 +20,8 @@ namespace {
 
 void print_resource(const char *name) {
   char path[PATH_MAX];
-  if (find_allegro_resource(path, name, nullptr, nullptr, nullptr, nullptr, nullptr, sizeof path) == 0)
+  if (find_allegro_resource(path, name, nullptr, nullptr, nullptr, nullptr, nullptr, sizeof path) ==
+      0)
     std::printf("%s=%s\n", name, path);
   else
     std::printf("%s=\n", name);

@@ -4,6 +4,7 @@
 # Usage: desktop_entries.sh BUILD_DIR DRAW_ICONS
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=lib.sh
 source "$here/lib.sh"
 build=$1
 draw_icons=$2

@@ -4,6 +4,7 @@
 # Usage: install_layout.sh BUILD_DIR DIST_DIR
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=lib.sh
 source "$here/lib.sh"
 build=$1
 dist=$2
@@ -21,18 +22,21 @@ for program in vell setup; do
   check "program $program is executable" test -x "$game/$program"
 done
 
-# Every file of the game folder that the build makes; what it does not make yet is pending.
+# Every file of the game folder.
 for item in vellres/vell.dat vellres/logo2.bmp vellres/trellogo.bmp vellres/allegro.fli \
   keyboard.dat language.dat; do
-  if [ ! -e "$dist/$item" ]; then
-    pending+=("the build does not make $item yet")
-    continue
-  fi
+  check "the build makes $item" test -f "$dist/$item"
   check "$item installed unchanged" cmp -s "$dist/$item" "$data/$item"
   top=${item%%/*}
   expect "game folder's $top leads to the data" "$(readlink -f -- "$game/$top")" \
     "$(readlink -f -- "$data/$top")"
 done
+# The wavetable driver's patch map, made when freepats was there at build time.
+if [ -f "$dist/default.cfg" ]; then
+  check "default.cfg installed unchanged" cmp -s "$dist/default.cfg" "$data/default.cfg"
+  expect "game folder's default.cfg leads to the data" "$(readlink -f -- "$game/default.cfg")" \
+    "$(readlink -f -- "$data/default.cfg")"
+fi
 check "all of vellres/ installed" diff -r "$dist/vellres" "$data/vellres"
 link=$(readlink -- "$game/vellres")
 check "game folder's links are relative" test "${link#/}" = "$link"

@@ -5,6 +5,7 @@
 # Usage: launchers.sh BUILD_DIR PROBE (run under with_xvfb.sh)
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=lib.sh
 source "$here/lib.sh"
 build=$1
 probe=$2
@@ -14,29 +15,8 @@ game="$prefix/lib/vell"
 data="$prefix/share/vell"
 cp "$probe" "$game/vell"
 cp "$probe" "$game/setup"
-# The launchers only link the data files; stand-ins serve while the build does not make them yet.
-for file in keyboard.dat language.dat; do
-  if [ ! -e "$data/$file" ]; then
-    echo "stand-in" >"$data/$file"
-    ln -s "../../share/vell/$file" "$game/$file"
-  fi
-done
 
-# The player: as root, an unprivileged user, so that the read-only tree really is read-only.
-home="$tmp/home of player"
-mkdir -p "$home/bin"
-as_player=()
-if [ "$(id -u)" -eq 0 ]; then
-  nobody=$(id -u nobody)
-  chown -R "$nobody:$(id -g nobody)" "$home"
-  as_player=(setpriv --reuid="$nobody" --regid="$(id -g nobody)" --clear-groups --)
-fi
-chmod -R a-w "$prefix"
-snapshot() { (cd "$prefix" && find . -printf '%p %y %m %s %T@ %l\n' | sort); }
-before=$(snapshot)
-if "${as_player[@]}" touch "$game/written" 2>/dev/null; then
-  fail "the installed game folder could be made read-only for the player"
-fi
+setup_player
 
 # run [VAR=value...] LAUNCHER: runs a launcher as the player from /, with a clean environment; sets
 # out (its report), status and err (its error output).
@@ -77,8 +57,7 @@ expect "player's file comes before ~/allegro.cfg" "$(field seen)" one
 
 # 3. XDG_DATA_HOME with blanks in it.
 xdg="$tmp/xdg data"
-mkdir -p "$xdg"
-[ ${#as_player[@]} -eq 0 ] || chown "$nobody" "$xdg"
+player_dir "$xdg"
 run XDG_DATA_HOME="$xdg" "$prefix/bin/vell"
 expect "no saved file yet: ~/allegro.cfg" "$(field seen)" home
 run XDG_DATA_HOME="$xdg" PROBE_WRITE=two "$prefix/bin/vell-setup"
@@ -109,8 +88,7 @@ expect "player's own vellres kept" "$(field vellres)" "$(physical "$xdg/vell/vel
 
 # 7. Two launchers starting at once on a fresh folder.
 fresh="$tmp/fresh"
-mkdir -p "$fresh"
-[ ${#as_player[@]} -eq 0 ] || chown "$nobody" "$fresh"
+player_dir "$fresh"
 (run XDG_DATA_HOME="$fresh" "$prefix/bin/vell" && exit "$status") &
 first=$!
 run XDG_DATA_HOME="$fresh" "$prefix/bin/vell-setup"
@@ -129,8 +107,6 @@ run XDG_DATA_HOME="$prefix/share" "$prefix/bin/vell-setup"
 expect "unwritable folder: status" "$status" 1
 check "unwritable folder: message" grep -q "cannot" <<<"$err"
 
-# 9. Nothing was written into the installed tree.
-expect "installed tree unchanged" "$(snapshot)" "$before"
-if find "$prefix" -name allegro.cfg | grep -q .; then fail "an allegro.cfg lies in the installed tree"; fi
+check_tree_unchanged
 
 finish

@@ -27,18 +27,60 @@ check() {
   if "$@"; then echo "ok: $description"; else fail "$description"; fi
 }
 
+remove_tmp() {
+  chmod -R u+w "$tmp" 2>/dev/null
+  rm -rf "$tmp"
+}
+
 # Installs the build tree BUILD into a fresh prefix with a blank in its name; sets tmp and prefix.
 install_prefix() {
   local build=$1
   tmp=$(mktemp -d)
   chmod 755 "$tmp"
-  trap 'chmod -R u+w "$tmp" 2>/dev/null; rm -rf "$tmp"' EXIT
+  trap remove_tmp EXIT
   prefix="$tmp/pre fix"
   if ! cmake --install "$build" --prefix "$prefix" >"$tmp/install.log" 2>&1; then
     cat "$tmp/install.log" >&2
     echo "FAIL: cmake --install into $prefix" >&2
     exit 1
   fi
+}
+
+# Makes the installed tree read-only and sets up the player: home (a folder with blanks in its name)
+# and as_player, the command prefix that runs as the player. As root the player is an unprivileged
+# user, so that the read-only tree really is read-only. snapshot lists the tree to show it unchanged.
+setup_player() {
+  home="$tmp/home of player"
+  mkdir -p "$home/bin"
+  as_player=()
+  if [ "$(id -u)" -eq 0 ]; then
+    nobody=$(id -u nobody)
+    chown -R "$nobody:$(id -g nobody)" "$home"
+    as_player=(setpriv --reuid="$nobody" --regid="$(id -g nobody)" --clear-groups --)
+    if ! "${as_player[@]}" test -x "$tmp"; then
+      echo "FAIL: the player (user nobody) cannot reach $tmp; point TMPDIR at a folder all can enter" >&2
+      exit 1
+    fi
+  fi
+  chmod -R a-w "$prefix"
+  before=$(snapshot)
+  if "${as_player[@]}" touch "$prefix/lib/vell/written" 2>/dev/null; then
+    fail "the installed game folder could be made read-only for the player"
+  fi
+}
+
+# A folder the player owns.
+player_dir() {
+  mkdir -p "$1"
+  [ ${#as_player[@]} -eq 0 ] || chown "$nobody" "$1"
+}
+
+snapshot() { (cd "$prefix" && find . -printf '%p %y %m %s %T@ %l\n' | sort); }
+
+# Nothing was written into the installed tree.
+check_tree_unchanged() {
+  expect "installed tree unchanged" "$(snapshot)" "$before"
+  if find "$prefix" -name allegro.cfg | grep -q .; then fail "an allegro.cfg lies in the installed tree"; fi
 }
 
 # Ends the test: failed, pending (a CTest skip that names what is missing) or passed.

@@ -4,6 +4,7 @@
 # Usage: man_pages.sh BUILD_DIR
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=lib.sh
 source "$here/lib.sh"
 build=$1
 

@@ -12,36 +12,27 @@
 
 #include "frame/dialog_stack.h"
 #include "frame/look.h"
+#include "frame/main_menu.h"
+#include "frame/startup.h"
 #include "sound/driver_dialog.h"
 #include "sound/sound_params.h"
-
-static int base_handler(int) { return HANDLER_STAY; }
-
-DIALOG base_dialog[] = {
-  {d_button_proc,  30, 32, 125, 23, -1, 16, 0, D_EXIT, 0, 0, (void *)"Base", nullptr, nullptr},
-  {help_line_proc, 0,  0,  0,   0,  0,  0,  0, 0,      0, 0, nullptr,        nullptr, nullptr},
-  {d_yield_proc,   0,  0,  0,   0,  0,  0,  0, 0,      0, 0, nullptr,        nullptr, nullptr},
-  {nullptr,        0,  0,  0,   0,  0,  0,  0, 0,      0, 0, nullptr,        nullptr, nullptr},
-};
 
 void start_sound_config(const std::string &file_text) {
   FILE *file = fopen("allegro.cfg", "w");
   ASSERT_NE(file, nullptr);
   fputs(file_text.c_str(), file);
   fclose(file);
-  set_config_file("allegro.cfg");
-  convert_sound_params(sound_params);
-  load_sound_params();
-  build_driver_choices();
-  set_config_data("", 0);
-  write_sound_params(0);
-  mark_present_drivers();
+  load_settings();
 }
 
 bool pump_until(const std::function<bool()> &done, double seconds) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   while (!done()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
+    // Transitions are timed by the retrace counter; moving it on ends each in one frame, as
+    // after a stall, so that the tests spend their time on the pages rather than the animation.
+    if (dialog_depth > 0 && dialog_stack[dialog_depth - 1].state != DIALOG_RUNNING)
+      retrace_count += 1000;
     update_frame();
   }
   return true;
@@ -63,7 +54,9 @@ void press_on(int object, int scancode, int ascii) {
   press_key(scancode, ascii);
 }
 
-void press_key(int scancode, int ascii) { simulate_keypress((scancode << 8) | ascii); }
+void press_key(int scancode, int ascii) {
+  simulate_keypress((scancode << 8) | ascii);
+}
 
 std::string working_value(const char *name) {
   return get_config_string("sound", name, "<absent>");
@@ -104,7 +97,9 @@ dialog_answer::~dialog_answer() {
   clear_keybuf();
 }
 
-bool dialog_answer::typed(void) const { return !*answer_keys; }
+bool dialog_answer::typed(void) const {
+  return !*answer_keys;
+}
 
 long recording_size(void) {
   struct stat info;
@@ -131,15 +126,9 @@ channel_energy measure_recording(long offset, long frames) {
 
 int main(int argc, char **argv) {
   testing::InitGoogleTest(&argc, argv);
-  if (install_allegro(SYSTEM_AUTODETECT, &errno, atexit) != 0) return 1;
-  install_mouse();
-  install_keyboard();
-  install_timer();
-  if (set_gfx_mode(GFX_AUTODETECT, 320, 200, 0, 0) != 0) return 1;
-  if (!frame_buffer) frame_buffer = create_bitmap(SCREEN_W, SCREEN_H);
-  start_sound_config("");
-  open_dialog(base_dialog, base_handler, 0);
-  dialog_depth = 1;
-  if (!wait_running(base_dialog)) return 1;
+  if (setup_start() != 0) return 1;
+  // The library gives the focus to the object under the pointer; park it where no dialog has one.
+  position_mouse(2, 22);
+  if (!wait_running(main_dialog)) return 1;
   return RUN_ALL_TESTS();
 }

@@ -6,8 +6,10 @@
 #include <functional>
 #include <string>
 
-// Writes allegro.cfg with the given text and runs the start-up's sound steps on it: table loaded,
-// driver lists built, working configuration made, present marks computed.
+#include "frame/main_menu.h"
+
+// Writes allegro.cfg with the given text and loads the settings from it as the start-up does:
+// table filled, driver lists built, working configuration made, present marks computed.
 void start_sound_config(const std::string &file_text);
 
 // Calls update_frame until done() holds; false when it did not within the bound.
@@ -20,8 +22,6 @@ bool wait_running(DIALOG *dialog);
 void press_on(int object, int scancode = KEY_ENTER, int ascii = 13);
 // Presses a key for the running top dialog.
 void press_key(int scancode, int ascii);
-// The base dialog that stands for the main menu at the bottom of the stack.
-extern DIALOG base_dialog[];
 
 // Text the working configuration holds for a key of section "sound", "<absent>" when missing.
 std::string working_value(const char *name);

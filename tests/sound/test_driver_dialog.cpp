@@ -26,7 +26,7 @@ static std::vector<std::string> open_and_list(int midi) {
   EXPECT_TRUE(wait_running(driver_dialog));
   std::vector<std::string> texts = listed_texts();
   press_key(KEY_ESC, 27);
-  EXPECT_TRUE(wait_running(base_dialog));
+  EXPECT_TRUE(wait_running(main_dialog));
   return texts;
 }
 
@@ -39,15 +39,16 @@ TEST(DriverLists, EntriesFollowThePlatformsDrivers) {
     bool layout;
   };
   const expected_entry digital[] = {
-      {DIGI_AUTODETECT, "Autodetect", "Attempt to autodetect the digital sound hardware", true},
-      {DIGI_ALSA, "ALSA", "ALSA", false},
-      {0, "No Sound", "The Sound of Silence...", false},
+      {DIGI_AUTODETECT, "Autodetect", "Attempt to autodetect the digital sound hardware", true },
+      {DIGI_ALSA,       "ALSA",       "ALSA",                                             false},
+      {0,               "No Sound",   "The Sound of Silence...",                          false},
   };
   const expected_entry midi[] = {
-      {MIDI_AUTODETECT, "Autodetect", "Attempt to autodetect the MIDI hardware", true},
-      {MIDI_ALSA, "ALSA RawMIDI", "ALSA RawMIDI", false},
-      {MIDI_DIGMID, "DIGMID", "Software wavetable synthesis using the digital sound hardware", true},
-      {0, "No Sound", "The Sound of Silence...", false},
+      {MIDI_AUTODETECT, "Autodetect",   "Attempt to autodetect the MIDI hardware",                       true },
+      {MIDI_ALSA,       "ALSA RawMIDI", "ALSA RawMIDI",                                                  false},
+      {MIDI_DIGMID,     "DIGMID",       "Software wavetable synthesis using the digital sound hardware",
+       true                                                                                                   },
+      {0,               "No Sound",     "The Sound of Silence...",                                       false},
   };
   for (size_t i = 0; i < sizeof digital / sizeof *digital; i++) {
     EXPECT_EQ(digital_choices[i].id, digital[i].id) << i;
@@ -63,15 +64,40 @@ TEST(DriverLists, EntriesFollowThePlatformsDrivers) {
   }
   EXPECT_EQ(open_and_list(0), (std::vector<std::string>{"- Autodetect", "- ALSA", "- No Sound"}));
   // The raw MIDI port has no device here; the wavetable driver finds the patch set.
-  EXPECT_EQ(open_and_list(1), (std::vector<std::string>{"- Autodetect", "  ALSA RawMIDI",
-                                                        "- DIGMID", "- No Sound"}));
+  EXPECT_EQ(open_and_list(1),
+            (std::vector<std::string>{"- Autodetect", "  ALSA RawMIDI", "- DIGMID", "- No Sound"}));
+}
+
+// A platform list of 70 drivers: the lists keep the first 62 between their two fixed entries.
+static DIGI_DRIVER numbered_driver;
+static _DRIVER_INFO numbered_list[71];
+static _DRIVER_INFO *numbered_drivers(void) {
+  return numbered_list;
+}
+
+TEST(DriverLists, ALongLibraryListIsCutToTheListsRoom) {
+  numbered_driver.ascii_name = "Numbered";
+  for (int i = 0; i < 70; i++)
+    numbered_list[i] = {AL_ID('N', 'U', 'M', ' ' + i), &numbered_driver, TRUE};
+  numbered_list[70] = {0, nullptr, FALSE};
+  _DRIVER_INFO *(*platform_list)(void) = system_driver->digi_drivers;
+  system_driver->digi_drivers = numbered_drivers;
+  build_driver_choices();
+  system_driver->digi_drivers = platform_list;
+  EXPECT_EQ(digital_choices[0].id, DIGI_AUTODETECT);
+  EXPECT_EQ(digital_choices[1].id, numbered_list[0].id);
+  EXPECT_EQ(digital_choices[62].id, numbered_list[61].id);
+  EXPECT_EQ(digital_choices[63].id, 0);
+  EXPECT_STREQ(digital_choices[63].name, "No Sound");
+  start_sound_config("");
+  EXPECT_EQ(digital_choices[1].id, DIGI_ALSA);
 }
 
 TEST(NoSoundDevice, UndetectedDriversAreListedWithoutMark) {
   start_sound_config("");
   EXPECT_EQ(open_and_list(0), (std::vector<std::string>{"- Autodetect", "  ALSA", "- No Sound"}));
-  EXPECT_EQ(open_and_list(1), (std::vector<std::string>{"- Autodetect", "  ALSA RawMIDI",
-                                                        "  DIGMID", "- No Sound"}));
+  EXPECT_EQ(open_and_list(1),
+            (std::vector<std::string>{"- Autodetect", "  ALSA RawMIDI", "  DIGMID", "- No Sound"}));
 }
 
 TEST(DriverDialog, SelectsTheWorkingConfigurationsDriver) {
@@ -80,14 +106,14 @@ TEST(DriverDialog, SelectsTheWorkingConfigurationsDriver) {
     int midi;
     int selection;
   } cases[] = {
-      {"", 0, 0},
-      {"[sound]\ndigi_card = -1\n", 0, 0},
+      {"",                            0, 0},
+      {"[sound]\ndigi_card = -1\n",   0, 0},
       {"[sound]\ndigi_card = ALSA\n", 0, 1},
-      {"[sound]\ndigi_card = 0\n", 0, 2},
+      {"[sound]\ndigi_card = 0\n",    0, 2},
       {"[sound]\ndigi_card = XXXX\n", 0, 2},
       {"[sound]\nmidi_card = DIGI\n", 1, 2},
       {"[sound]\nmidi_card = AMID\n", 1, 1},
-      {"[sound]\nmidi_card = 12\n", 1, 3},
+      {"[sound]\nmidi_card = 12\n",   1, 3},
   };
   for (auto &c : cases) {
     start_sound_config(c.file);
@@ -100,7 +126,7 @@ TEST(DriverDialog, SelectsTheWorkingConfigurationsDriver) {
     // Moving the selection and leaving by Cancel stores nothing.
     driver_dialog[DRIVER_LIST].d1 = c.selection == 0 ? 1 : 0;
     press_on(DRIVER_CANCEL);
-    ASSERT_TRUE(wait_running(base_dialog)) << c.file;
+    ASSERT_TRUE(wait_running(main_dialog)) << c.file;
     EXPECT_EQ(row_value(c.midi ? "midi_card" : "digi_card"), before) << c.file;
   }
 }
@@ -111,7 +137,7 @@ TEST(DriverDialog, EscStoresNothing) {
   ASSERT_TRUE(wait_running(driver_dialog));
   driver_dialog[DRIVER_LIST].d1 = 2;
   press_key(KEY_ESC, 27);
-  ASSERT_TRUE(wait_running(base_dialog));
+  ASSERT_TRUE(wait_running(main_dialog));
   EXPECT_EQ(row_value("digi_card"), "ALSA");
   EXPECT_EQ(working_value("digi_card"), "ALSA");
 }
@@ -123,9 +149,9 @@ TEST(DriverDialog, DriverWithoutLayoutIsStoredAndReturns) {
     int via;
     const char *key, *stored;
   } cases[] = {
-      {0, 1, DRIVER_OK, "digi_card", "ALSA"},
-      {0, 2, DRIVER_LIST, "digi_card", "0"},
-      {1, 1, DRIVER_OK, "midi_card", "AMID"},
+      {0, 1, DRIVER_OK,   "digi_card", "ALSA"},
+      {0, 2, DRIVER_LIST, "digi_card", "0"   },
+      {1, 1, DRIVER_OK,   "midi_card", "AMID"},
   };
   for (auto &c : cases) {
     start_sound_config("");
@@ -133,7 +159,7 @@ TEST(DriverDialog, DriverWithoutLayoutIsStoredAndReturns) {
     ASSERT_TRUE(wait_running(driver_dialog));
     driver_dialog[DRIVER_LIST].d1 = c.selection;
     press_on(c.via);
-    ASSERT_TRUE(wait_running(base_dialog)) << c.stored;
+    ASSERT_TRUE(wait_running(main_dialog)) << c.stored;
     EXPECT_EQ(dialog_depth, 1);
     EXPECT_EQ(row_value(c.key), c.stored);
     EXPECT_EQ(working_value(c.key), c.stored);
@@ -169,7 +195,7 @@ static void expect_layout(const std::vector<expected_record> &expected) {
 
 TEST(DriverDialog, LayoutEntriesLeadToTheirParameterDialog) {
   const expected_record buttons[] = {
-      {d_button_proc, 30, 142, 125, 25, nullptr},
+      {d_button_proc, 30,  142, 125, 25, nullptr},
       {d_button_proc, 166, 142, 125, 25, nullptr},
   };
   struct {
@@ -178,16 +204,19 @@ TEST(DriverDialog, LayoutEntriesLeadToTheirParameterDialog) {
     const char *key, *stored;
     std::vector<expected_record> records;
   } cases[] = {
-      {0, 0, "digi_card", "-1",
-       {{d_box_proc, 116, 68, 89, 22, nullptr},
+      {0,
+       0, "digi_card",
+       "-1",   {{d_box_proc, 116, 68, 89, 22, nullptr},
         {d_text_proc, 120, 71, 0, 0, nullptr},
-        {d_edit_proc, 170, 71, 32, 16, "digi_volume"}}},
-      {1, 0, "midi_card", "-1",
-       {{d_box_proc, 116, 68, 89, 22, nullptr},
+        {d_edit_proc, 170, 71, 32, 16, "digi_volume"}}    },
+      {1,
+       0, "midi_card",
+       "-1",   {{d_box_proc, 116, 68, 89, 22, nullptr},
         {d_text_proc, 120, 71, 0, 0, nullptr},
-        {d_edit_proc, 170, 71, 32, 16, "midi_volume"}}},
-      {1, 2, "midi_card", "DIGI",
-       {{d_box_proc, 66, 49, 89, 22, nullptr},
+        {d_edit_proc, 170, 71, 32, 16, "midi_volume"}}    },
+      {1,
+       2, "midi_card",
+       "DIGI", {{d_box_proc, 66, 49, 89, 22, nullptr},
         {d_text_proc, 70, 52, 0, 0, nullptr},
         {d_edit_proc, 120, 52, 32, 16, "midi_voices"},
         {d_box_proc, 166, 49, 89, 22, nullptr},
@@ -211,7 +240,7 @@ TEST(DriverDialog, LayoutEntriesLeadToTheirParameterDialog) {
     records.insert(records.end(), std::begin(buttons), std::end(buttons));
     expect_layout(records);
     press_key(KEY_ESC, 27);
-    ASSERT_TRUE(wait_running(base_dialog));
+    ASSERT_TRUE(wait_running(main_dialog));
     // Leaving the parameter dialog keeps the driver.
     EXPECT_EQ(row_value(c.key), c.stored);
   }

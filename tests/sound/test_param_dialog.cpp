@@ -10,7 +10,8 @@
 #include "sound/sound_params.h"
 #include "sound_fixture.h"
 
-// Opens the parameter dialog of the digital (midi 0) or MIDI list's entry, through the driver dialog.
+// Opens the parameter dialog of the digital (midi 0) or MIDI list's entry, through the driver
+// dialog.
 static void open_params_of(int midi, int selection) {
   open_driver_page(midi);
   ASSERT_TRUE(wait_running(driver_dialog));
@@ -30,13 +31,19 @@ static void leave_params(int object_index, int scancode = KEY_SPACE, int ascii =
     press_key(KEY_ESC, 27);
   else
     press_on(object_index, scancode, ascii);
-  ASSERT_TRUE(wait_running(base_dialog));
+  ASSERT_TRUE(wait_running(main_dialog));
 }
 
 TEST(ParamDialog, OkStoresTheTypedNumber) {
   struct {
     const char *typed, *stored;
-  } cases[] = {{"128", "128"}, {"010", "8"}, {"abc", "0"}, {"", "-1"}, {"0x1f", "31"}};
+  } cases[] = {
+      {"128",  "128"},
+      {"010",  "8"  },
+      {"abc",  "0"  },
+      {"",     "-1" },
+      {"0x1f", "31" }
+  };
   for (auto &c : cases) {
     start_sound_config("[sound]\ndigi_volume = 90\n");
     open_params_of(0, 0);
@@ -47,7 +54,7 @@ TEST(ParamDialog, OkStoresTheTypedNumber) {
     ustrzcpy(static_cast<char *>(edit->dp), 512, c.typed);
     // Enter is the OK button's shortcut.
     press_key(KEY_ENTER, 13);
-    ASSERT_TRUE(wait_running(base_dialog));
+    ASSERT_TRUE(wait_running(main_dialog));
     EXPECT_EQ(row_value("digi_volume"), c.stored) << c.typed;
     EXPECT_EQ(working_value("digi_volume"), c.stored) << c.typed;
   }
@@ -76,7 +83,8 @@ struct kind_override {
 
 static driver_entry custom_entry;
 
-// Builds the dialog of a layout of its own over a running driver dialog, as accepting a driver does.
+// Builds the dialog of a layout of its own over a running driver dialog, as accepting a driver
+// does.
 static void open_layout(const char *const *layout) {
   open_driver_page(0);
   ASSERT_TRUE(wait_running(driver_dialog));
@@ -90,8 +98,8 @@ TEST(ParamDialog, EveryKindStoresWithItsWriter) {
   kind_override hex("quality", PARAM_HEX_NUMBER);
   kind_override wide("digi_voices", PARAM_WIDE_NUMBER);
   kind_override text("midi_voices", PARAM_TEXT);
-  static const char *const layout[] = {"00", "quality", "digi_voices", "midi_voices", "flip_pan",
-                                       nullptr};
+  static const char *const layout[] = {"00",          "quality",  "digi_voices",
+                                       "midi_voices", "flip_pan", nullptr};
   struct {
     const char *file;
     const char *shown_quality;
@@ -99,9 +107,10 @@ TEST(ParamDialog, EveryKindStoresWithItsWriter) {
     int switch_on;
     const char *quality, *voices, *text, *flip_pan;
   } cases[] = {
-      {"quality = FFFFFFFF\nflip_pan = 7\n", "-1", "1f", "010", "hello", 1, "1F", "8", "hello", "1"},
-      {"quality = ffffffff\n", "-1", "", "", "", 0, "-1", "-1", "<absent>", "0"},
-      {"quality = 2\nflip_pan = 1\n", "2", "zz", "123456", "a b", 0, "0", "123456", "a b", "0"},
+      {"quality = FFFFFFFF\nflip_pan = 7\n", "-1", "1f", "010",    "hello", 1, "1F", "8",      "hello",
+       "1"                                                                                                    },
+      {"quality = ffffffff\n",               "-1", "",   "",       "",      0, "-1", "-1",     "<absent>", "0"},
+      {"quality = 2\nflip_pan = 1\n",        "2",  "zz", "123456", "a b",   0, "0",  "123456", "a b",      "0"},
   };
   for (auto &c : cases) {
     start_sound_config(std::string("[sound]\n") + c.file);
@@ -137,8 +146,13 @@ TEST(ParamDialog, FrequencyListStartsNearTheRate) {
     const char *rate;
     int selection;
     const char *stored;
-  } cases[] = {{"0", 2, "44100"}, {"22050", 1, "22050"}, {"30000", 2, "44100"},
-               {"50000", 3, "48000"}, {"11025", 0, "11025"}};
+  } cases[] = {
+      {"0",     2, "44100"},
+      {"22050", 1, "22050"},
+      {"30000", 2, "44100"},
+      {"50000", 3, "48000"},
+      {"11025", 0, "11025"}
+  };
   for (auto &c : cases) {
     start_sound_config(std::string("[sound]\ndigi_voices = ") + c.rate + "\n");
     open_layout(layout);
@@ -155,9 +169,9 @@ TEST(ParamDialog, FrequencyListStartsNearTheRate) {
 }
 
 TEST(ParamDialog, MoreParametersThanTheBufferHoldsAreLeftOut) {
-  static const char *const layout[] = {"33", "quality", "digi_volume", "midi_volume", "digi_voices",
-                                       "midi_voices", "flip_pan", "patches", "quality",
-                                       "digi_volume", "midi_volume", "digi_voices", nullptr};
+  static const char *const layout[] = {
+      "33",      "quality", "digi_volume", "midi_volume", "digi_voices", "midi_voices", "flip_pan",
+      "patches", "quality", "digi_volume", "midi_volume", "digi_voices", nullptr};
   start_sound_config("");
   open_layout(layout);
   EXPECT_EQ(param_ok_index, 27);

@@ -1,18 +1,19 @@
 // Autodetect and Test against the real drivers: ALSA into a recorded file and the wavetable synth.
-#include <gtest/gtest.h>
-
 #include <allegro.h>
 #include <allegro/internal/aintern.h>
+#include <gtest/gtest.h>
 
 #include <string>
 
 #include "data/setup_data.h"
 #include "frame/dialog_stack.h"
+#include "sound/driver_dialog.h"
 #include "sound/sound_params.h"
 #include "sound/sound_test.h"
 #include "sound_fixture.h"
 
-static const char *const OTHER_ROWS[] = {"digi_volume", "midi_volume", "digi_voices", "midi_voices"};
+static const char *const OTHER_ROWS[] = {"digi_volume", "midi_volume", "digi_voices",
+                                         "midi_voices"};
 
 TEST(Autodetect, RowsTakeTheChosenDriversAndTheDefaults) {
   start_sound_config(
@@ -34,7 +35,13 @@ TEST(Autodetect, RowsTakeTheChosenDriversAndTheDefaults) {
   EXPECT_EQ(working_value("patches"), "<absent>");
   EXPECT_EQ(row_value("patches"), "");
   EXPECT_FALSE(_sound_installed);
-  EXPECT_EQ(running_dialog(), base_dialog);
+  EXPECT_EQ(running_dialog(), main_dialog);
+  // The driver dialog then opens on the detected driver.
+  open_driver_page(0);
+  ASSERT_TRUE(wait_running(driver_dialog));
+  EXPECT_EQ(driver_dialog[2].d1, 1);
+  press_key(KEY_ESC, 27);
+  ASSERT_TRUE(wait_running(main_dialog));
 }
 
 // Without a device the library settles on its silent drivers rather than failing.
@@ -59,7 +66,7 @@ TEST(NoSoundDevice, TestExplainsAFailedInstallation) {
     EXPECT_TRUE(answer.typed());
   }
   EXPECT_FALSE(_sound_installed);
-  EXPECT_EQ(running_dialog(), base_dialog);
+  EXPECT_EQ(running_dialog(), main_dialog);
   EXPECT_EQ(dialog_depth, 1);
 }
 
@@ -72,7 +79,16 @@ static void open_test_page(const char *sound_section) {
   ASSERT_TRUE(_sound_installed);
 }
 
-// A second of what the button put into the recording; whatever it started is stopped afterwards.
+// Waits until a tenth of a second of the recording is silent.
+static bool wait_for_silence(void) {
+  return pump_until([] {
+    channel_energy energy = measure_recording(recording_size(), 4410);
+    return energy.left + energy.right == 0;
+  });
+}
+
+// A second of what the button put into the recording; whatever it started is stopped afterwards,
+// and what the mixer had already sent on is let through before the next measurement.
 static channel_energy play_and_measure(int button) {
   long offset = recording_size();
   press_on(button);
@@ -80,6 +96,7 @@ static channel_energy play_and_measure(int button) {
   stop_sample(static_cast<SAMPLE *>(setup_data[SETUP_TEST_SAMPLE].dat));
   stop_midi();
   EXPECT_EQ(running_dialog(), sound_test_dialog);
+  EXPECT_TRUE(wait_for_silence());
   return energy;
 }
 
@@ -104,10 +121,11 @@ TEST(SoundTest, ButtonsPlaceTheSoundInTheirChannels) {
   EXPECT_LT(right.left, right.right / 100);
 
   channel_energy midi = play_and_measure(TEST_MIDI);
-  EXPECT_GT(midi.left + midi.right, 0);
+  EXPECT_GT(midi.left, 0);
+  EXPECT_GT(midi.right, 0);
 
   press_on(TEST_EXIT);
-  ASSERT_TRUE(wait_running(base_dialog));
+  ASSERT_TRUE(wait_running(main_dialog));
   EXPECT_FALSE(_sound_installed);
 }
 
@@ -117,6 +135,6 @@ TEST(SoundTest, FlippedPanPutsLeftOnTheRightAndEscRemovesSound) {
   EXPECT_GT(left.right, 0);
   EXPECT_LT(left.left, left.right / 100);
   press_key(KEY_ESC, 27);
-  ASSERT_TRUE(wait_running(base_dialog));
+  ASSERT_TRUE(wait_running(main_dialog));
   EXPECT_FALSE(_sound_installed);
 }

@@ -13,9 +13,15 @@
 TEST(SoundTable, FileWithoutSoundSectionGivesTheDefaults) {
   start_sound_config("[graphics]\ngfx_card = AUTO\n");
   const char *rows[][2] = {
-      {"digi_card", "-1"},   {"midi_card", "-1"},   {"quality", "0"},
-      {"digi_volume", "-1"}, {"midi_volume", "-1"}, {"digi_voices", "-1"},
-      {"midi_voices", "-1"}, {"flip_pan", "0"},     {"patches", ""},
+      {"digi_card",   "-1"},
+      {"midi_card",   "-1"},
+      {"quality",     "0" },
+      {"digi_volume", "-1"},
+      {"midi_volume", "-1"},
+      {"digi_voices", "-1"},
+      {"midi_voices", "-1"},
+      {"flip_pan",    "0" },
+      {"patches",     ""  },
   };
   for (auto &row : rows) {
     EXPECT_EQ(row_value(row[0]), row[1]) << row[0];
@@ -26,8 +32,10 @@ TEST(SoundTable, FileWithoutSoundSectionGivesTheDefaults) {
 
 TEST(SoundTable, FileValuesAreKeptAsTextAndCut) {
   std::string long_value(600, 'x');
-  start_sound_config("[sound]\ndigi_card = 0\nmidi_card = DIGI\npatches = /somewhere/set.txt\n"
-                     "quality = 2\ndigi_voices = " + long_value + "\n");
+  start_sound_config(
+      "[sound]\ndigi_card = 0\nmidi_card = DIGI\npatches = /somewhere/set.txt\n"
+      "quality = 2\ndigi_voices = " +
+      long_value + "\n");
   EXPECT_EQ(row_value("digi_card"), "0");
   EXPECT_EQ(row_value("midi_card"), "DIGI");
   EXPECT_EQ(row_value("patches"), "/somewhere/set.txt");
@@ -80,15 +88,15 @@ TEST(ErrorSplit, BreaksLongTextsAtASpace) {
   struct {
     const char *text, *line1, *line2;
   } cases[] = {
-      // 32 characters: one line.
-      {"abcdefghij abcdefghij abcdefghij", "abcdefghij abcdefghij abcdefghij", ""},
-      // 33 characters, a space at index 15: the space goes.
-      {"abcdefghijklmno pqrstuvwxyzabcdef", "abcdefghijklmno", "pqrstuvwxyzabcdef"},
-      // 33 characters, space at index 18 itself.
-      {"abcdefghijklmnopqr stuvwxyzabcdef", "abcdefghijklmnopqr", "stuvwxyzabcdef"},
-      // 33 characters, no space between 11 and 18: cut after the tenth, nothing dropped.
-      {"abcdefghij abcdefghijabcdefghijab", "abcdefghij", " abcdefghijabcdefghijab"},
-      {"abcdefghijklmnopqrstuvwxyzabcdefg", "abcdefghij", "klmnopqrstuvwxyzabcdefg"},
+  // 32 characters: one line.
+      {"abcdefghij abcdefghij abcdefghij",  "abcdefghij abcdefghij abcdefghij", ""                       },
+ // 33 characters, a space at index 15: the space goes.
+      {"abcdefghijklmno pqrstuvwxyzabcdef", "abcdefghijklmno",                  "pqrstuvwxyzabcdef"      },
+ // 33 characters, space at index 18 itself.
+      {"abcdefghijklmnopqr stuvwxyzabcdef", "abcdefghijklmnopqr",               "stuvwxyzabcdef"         },
+ // 33 characters, no space between 11 and 18: cut after the tenth, nothing dropped.
+      {"abcdefghij abcdefghijabcdefghijab", "abcdefghij",                       " abcdefghijabcdefghijab"},
+      {"abcdefghijklmnopqrstuvwxyzabcdefg", "abcdefghij",                       "klmnopqrstuvwxyzabcdefg"},
   };
   for (auto &c : cases) {
     char line1[256];

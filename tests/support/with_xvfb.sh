@@ -1,14 +1,24 @@
 #!/usr/bin/env bash
 # Runs a command under a private Xvfb server: with_xvfb.sh WxHxD command [args...]
 # The server picks a free display itself (-displayfd), so parallel tests never collide; the script
-# waits, bounded, until it answers, exports DISPLAY, and stops it afterwards, returning the command's status.
+# waits, bounded, until it answers, exports DISPLAY, runs the command and stops the server afterwards,
+# returning the command's status. The command is bounded too (VELL_TEST_TIMEOUT seconds, default 600)
+# and is stopped with the server when the wrapper itself is stopped, so no test outlives its run.
 set -u
 geometry=$1; shift
 fifo=$(mktemp -u /tmp/xvfb-fd.XXXXXX)
 mkfifo "$fifo"
 Xvfb -displayfd 3 -screen 0 "$geometry" -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
 xpid=$!
-trap 'kill $xpid 2>/dev/null; wait $xpid 2>/dev/null; rm -f "$fifo"' EXIT
+cpid=""
+cleanup() {
+  [ -n "$cpid" ] && kill -TERM "$cpid" 2>/dev/null
+  kill "$xpid" 2>/dev/null
+  wait "$xpid" 2>/dev/null
+  rm -f "$fifo"
+}
+trap cleanup EXIT
+trap 'exit 143' TERM INT HUP
 display=""
 read -r -t 30 display <"$fifo" || true
 [ -n "$display" ] || { echo "with_xvfb: Xvfb did not report a display" >&2; exit 1; }
@@ -18,4 +28,9 @@ for _ in $(seq 1 200); do
 done
 DISPLAY=":$display" xdpyinfo >/dev/null 2>&1 || { echo "with_xvfb: Xvfb :$display does not answer" >&2; exit 1; }
 export DISPLAY=":$display"
-"$@"
+timeout --kill-after=10 "${VELL_TEST_TIMEOUT:-600}" "$@" &
+cpid=$!
+wait "$cpid"
+status=$?
+cpid=""
+exit $status

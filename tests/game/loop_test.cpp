@@ -10,13 +10,16 @@
 
 namespace {
 
-int glyph_of(char c) { return glyph_colour(c - 32); }
+int glyph_of(char c) {
+  return glyph_colour(c - 32);
+}
 
 class GameLoop : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     init_system();
-    remove_keyboard();  // key[] is set by the tests alone; the X driver would clear it on focus changes
+    remove_keyboard();  // key[] is set by the tests alone; the X driver would clear it on focus
+                        // changes
     game_data = make_test_datafile();
     reset_bouncers();
     init_game_font();
@@ -65,21 +68,21 @@ TEST_F(GameLoop, StateTableWithHeldKeys) {
     int tries_before;
     int to;
   } cases[] = {
-      {"title, nothing held", STATE_TITLE, {}, 5, STATE_TITLE},
-      {"title, P", STATE_TITLE, {KEY_P}, 5, STATE_PLAY},
-      {"title, Esc", STATE_TITLE, {KEY_ESC}, 5, STATE_QUIT},
-      {"title, P and Esc: Esc wins", STATE_TITLE, {KEY_P, KEY_ESC}, 5, STATE_QUIT},
-      {"title, Q does nothing", STATE_TITLE, {KEY_Q}, 5, STATE_TITLE},
-      {"play, nothing held", STATE_PLAY, {}, 5, STATE_PLAY},
-      {"play, Esc", STATE_PLAY, {KEY_ESC}, 5, STATE_GAME_OVER},
-      {"play, P and Q do nothing", STATE_PLAY, {KEY_P, KEY_Q}, 5, STATE_PLAY},
-      {"play, tries used up", STATE_PLAY, {}, 0, STATE_GAME_OVER},
-      {"game over, nothing held", STATE_GAME_OVER, {}, 0, STATE_GAME_OVER},
-      {"game over, Esc does nothing", STATE_GAME_OVER, {KEY_ESC}, 0, STATE_GAME_OVER},
-      {"game over, P", STATE_GAME_OVER, {KEY_P}, 0, STATE_PLAY},
-      {"game over, Q", STATE_GAME_OVER, {KEY_Q}, 0, STATE_TITLE},
-      {"game over, P and Q: Q wins", STATE_GAME_OVER, {KEY_P, KEY_Q}, 0, STATE_TITLE},
-      {"unknown state stays", 0, {KEY_P, KEY_Q, KEY_ESC}, 5, 0},
+      {"title, nothing held",         STATE_TITLE,     {},                      5, STATE_TITLE    },
+      {"title, P",                    STATE_TITLE,     {KEY_P},                 5, STATE_PLAY     },
+      {"title, Esc",                  STATE_TITLE,     {KEY_ESC},               5, STATE_QUIT     },
+      {"title, P and Esc: Esc wins",  STATE_TITLE,     {KEY_P, KEY_ESC},        5, STATE_QUIT     },
+      {"title, Q does nothing",       STATE_TITLE,     {KEY_Q},                 5, STATE_TITLE    },
+      {"play, nothing held",          STATE_PLAY,      {},                      5, STATE_PLAY     },
+      {"play, Esc",                   STATE_PLAY,      {KEY_ESC},               5, STATE_GAME_OVER},
+      {"play, P and Q do nothing",    STATE_PLAY,      {KEY_P, KEY_Q},          5, STATE_PLAY     },
+      {"play, tries used up",         STATE_PLAY,      {},                      0, STATE_GAME_OVER},
+      {"game over, nothing held",     STATE_GAME_OVER, {},                      0, STATE_GAME_OVER},
+      {"game over, Esc does nothing", STATE_GAME_OVER, {KEY_ESC},               0, STATE_GAME_OVER},
+      {"game over, P",                STATE_GAME_OVER, {KEY_P},                 0, STATE_PLAY     },
+      {"game over, Q",                STATE_GAME_OVER, {KEY_Q},                 0, STATE_TITLE    },
+      {"game over, P and Q: Q wins",  STATE_GAME_OVER, {KEY_P, KEY_Q},          0, STATE_TITLE    },
+      {"unknown state stays",         0,               {KEY_P, KEY_Q, KEY_ESC}, 5, 0              },
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);

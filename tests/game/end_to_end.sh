@@ -1,0 +1,210 @@
+#!/usr/bin/env bash
+# The built game run for real: end_to_end.sh CASE DIST_DIR, CASE one of
+#   play          title, P to play, Esc to game over, Q to title, Esc to quit (needs DISPLAY and the
+#                 real vellres/; exits 77, a skip, while vellres/vell.dat has not been built)
+#   no-display    without DISPLAY: status 255 and one line on stderr
+#   missing-data  without vellres/: log.txt is "Not dat file." CR LF, the message is clicked away,
+#                 the status is not 0 (needs DISPLAY)
+# Each case runs a copy of the game folder in a scratch folder, so that runs never share log.txt
+# or allegro.cfg. Every wait polls with a bound.
+set -u
+case_name=$1
+dist=$(cd "$2" && pwd)
+work=$(mktemp -d /tmp/vell-e2e.XXXXXX)
+game_pid=""
+cleanup() {
+  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  [ -s "$work/stderr" ] && { echo "--- the game's stderr:" >&2; tail -40 "$work/stderr" >&2; }
+  exit 1
+}
+
+# Sound goes into a file through ALSA; the wavetable MIDI driver gets Debian's patch set.
+prepare_folder() {
+  mkdir -p "$work/game" "$work/home"
+  cp "$dist/vell" "$work/game/"
+  printf 'pcm.!default { type file slave.pcm "null" file "%s/sound.raw" format "raw" }\n' \
+    "$work" >"$work/home/.asoundrc"
+  printf '[sound]\npatches = /etc/timidity/freepats.cfg\n' >"$work/game/allegro.cfg"
+  printf 'from an earlier run\r\n' >"$work/game/log.txt"
+}
+
+# In sanitized builds, leaks are left to the unit tests: ALSA and the library's unloaded plugins
+# keep a few allocations to the end of the process, which would turn the exit status to 1.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+
+start_game() {
+  (cd "$work/game" && HOME="$work/home" exec ./vell >"$work/stdout" 2>"$work/stderr") &
+  game_pid=$!
+}
+
+# Waits up to $1 seconds for the game to end; its status goes to $status.
+wait_for_exit() {
+  local i
+  for ((i = 0; i < $1 * 10; i++)); do
+    if ! kill -0 "$game_pid" 2>/dev/null; then
+      wait "$game_pid"
+      status=$?
+      game_pid=""
+      return 0
+    fi
+    sleep 0.1
+  done
+  fail "the game did not end within $1 s"
+}
+
+shot() { xwd -root -silent | convert xwd:- png:"$1"; }
+
+# Number of pixels of region WxH+X+Y that differ between two pictures by more than a 16-bit
+# colour's rounding.
+region_difference() {
+  convert "$1" -crop "$3" +repage "$work/a.png"
+  convert "$2" -crop "$3" +repage "$work/b.png"
+  compare -metric AE -fuzz 6% "$work/a.png" "$work/b.png" null: 2>&1 | cut -d' ' -f1
+}
+
+# Polls screenshots for up to $1 seconds until region $3 matches reference $2 (at most 1% of its
+# pixels differ) when $4 is "same", or until it no longer does when $4 is "differs".
+wait_for_region() {
+  local seconds=$1 reference=$2 region=$3 wanted=$4 i diff size
+  size=$(($(echo "$region" | cut -dx -f1) * $(echo "$region" | cut -dx -f2 | cut -d+ -f1)))
+  for ((i = 0; i < seconds * 4; i++)); do
+    kill -0 "$game_pid" 2>/dev/null || fail "the game ended while waiting for $reference $wanted in $region"
+    shot "$work/shot.png"
+    diff=$(region_difference "$work/shot.png" "$reference" "$region")
+    if [ "$wanted" = same ] && [ "$diff" -le $((size / 100)) ]; then return 0; fi
+    if [ "$wanted" = differs ] && [ "$diff" -gt $((size / 100)) ]; then return 0; fi
+    sleep 0.25
+  done
+  cp "$work/shot.png" "/tmp/vell-e2e-last-shot.png" 2>/dev/null
+  fail "region $region of the screen never became $wanted to $reference (last shot: /tmp/vell-e2e-last-shot.png)"
+}
+
+# Left or top edge of a length centred on a point: nearest integer to point - length / 2, a half
+# going to the even neighbour.
+centred_at() {
+  awk -v p="$1" -v n="$2" 'BEGIN { v = p - n / 2; r = int(v);
+    if (v - r == 0.5) print (r % 2 == 0 ? r : r + 1); else print int(v + 0.5) }'
+}
+
+hold_key() {
+  xdotool keydown "$1"
+  sleep 0.1
+  xdotool keyup "$1"
+}
+
+# A picture of the game's datafile, exported by the library's tool to $work/object<index>.png.
+export_object() {
+  local index=$1 name
+  name=$(dat -l "$dist/vellres/vell.dat" 2>/dev/null | grep '^- ' | sed -n "$((index + 1))p" |
+    awk '{print $4}')
+  [ -n "$name" ] || fail "object $index of vell.dat has no name to export it by"
+  dat "$dist/vellres/vell.dat" -e "$name" -o "$work/export/" >/dev/null ||
+    fail "dat could not export object $index ($name)"
+  convert "$work/export/$name."* png:"$work/object$index.png"
+}
+
+case "$case_name" in
+play)
+  [ -f "$dist/vellres/vell.dat" ] || {
+    echo "SKIP: $dist/vellres/vell.dat has not been built"
+    exit 77
+  }
+  [ -n "${DISPLAY:-}" ] || fail "no DISPLAY"
+  prepare_folder
+  cp -r "$dist/vellres" "$work/game/"
+  mkdir -p "$work/export"
+  for index in 3 10 12; do export_object $index; done
+  field=$work/object3.png
+  title=$work/object10.png
+  start_game
+  xdotool mousemove 400 300
+
+  # The intro: each logo centred on (400, 300) (a half pixel to the even neighbour), then the title's
+  # picture above its prompts.
+  for logo in logo2 trellogo; do
+    file=$work/game/vellres/$logo.bmp
+    read -r w h < <(identify -format '%w %h\n' "$file") || fail "cannot read $file"
+    x=$(centred_at 400 "$w")
+    y=$(centred_at 300 "$h")
+    convert -size 800x600 xc:black "$file" -geometry "+$x+$y" -composite png:"$work/$logo.png"
+    wait_for_region 15 "$work/$logo.png" "${w}x${h}+$x+$y" same
+  done
+  # The library's credits: its line 4 starts right of the compiler's, and the animation plays in
+  # the middle of the black screen.
+  convert -size 800x600 xc:black png:"$work/black.png"
+  wait_for_region 15 "$work/black.png" 16x10+572+550 same
+  wait_for_region 15 "$work/black.png" 320x240+240+180 differs
+  wait_for_region 60 "$title" 800x480+0+0 same
+  [ -e "$work/game/log.txt" ] && fail "log.txt of the earlier run is still there"
+
+  hold_key p
+  wait_for_region 10 "$title" 800x480+0+0 differs
+  # Play: the band between the counters and the highest arc shows the field's own picture.
+  wait_for_region 10 "$field" 800x45+0+50 same
+  # The catcher follows the mouse from lane to lane.
+  convert "$work/object12.png" -fuzz 3% -transparent '#ff00ff' png:"$work/catcher.png"
+  for lane in "100 170" "400 360" "700 540" "314 170" "315 360"; do
+    read -r mouse left <<<"$lane"
+    xdotool mousemove "$mouse" 300
+    convert "$field" "$work/catcher.png" -geometry "+$left+565" -composite png:"$work/with_catcher.png"
+    wait_for_region 10 "$work/with_catcher.png" "99x34+$left+565" same
+  done
+
+  # Game over writes "GameOver" where play shows only the field.
+  hold_key Escape
+  wait_for_region 10 "$field" 160x28+300+100 differs
+  wait_for_region 10 "$field" 800x45+0+50 same
+
+  hold_key q
+  wait_for_region 10 "$title" 800x480+0+0 same
+
+  hold_key Escape
+  wait_for_exit 10
+  [ "$status" -eq 0 ] || fail "exit status $status, expected 0"
+  [ -e "$work/game/log.txt" ] && fail "a clean run wrote log.txt"
+  [ -s "$work/sound.raw" ] || fail "no sound reached the ALSA file sink"
+  ;;
+
+no-display)
+  prepare_folder
+  (cd "$work/game" && env -u DISPLAY HOME="$work/home" ./vell >"$work/stdout" 2>"$work/stderr")
+  status=$?
+  [ "$status" -eq 255 ] || fail "exit status $status, expected 255"
+  [ "$(wc -l <"$work/stderr")" -eq 1 ] || fail "stderr is not one line: $(cat "$work/stderr")"
+  grep -q 'display' "$work/stderr" || fail "stderr does not speak of the display: $(cat "$work/stderr")"
+  [ -e "$work/game/log.txt" ] && fail "log.txt of the earlier run is still there"
+  ;;
+
+missing-data)
+  [ -n "${DISPLAY:-}" ] || fail "no DISPLAY"
+  prepare_folder
+  start_game
+  # The intro's waits (12 s) run first; then the message box of the library appears.
+  window=""
+  for ((i = 0; i < 600; i++)); do
+    kill -0 "$game_pid" 2>/dev/null || fail "the game ended without showing its message"
+    window=$(xdotool search --class xmessage 2>/dev/null | head -1)
+    [ -n "$window" ] && break
+    sleep 0.1
+  done
+  [ -n "$window" ] || fail "no message box appeared"
+  printf 'Not dat file.\r\n' | cmp -s - "$work/game/log.txt" ||
+    fail "log.txt is not exactly \"Not dat file.\" CR LF: $(od -c "$work/game/log.txt" 2>&1 | head -3)"
+  # Its OK button lies at the bottom left of the box.
+  height=$(xwininfo -id "$window" | awk '/Height:/ {print $2}')
+  xdotool mousemove --window "$window" 16 $((height - 16)) mousedown 1
+  sleep 0.2
+  xdotool mouseup 1
+  wait_for_exit 10
+  [ "$status" -ne 0 ] || fail "exit status 0 after the datafile failed to load"
+  ;;
+
+*) fail "unknown case $case_name" ;;
+esac
+echo "PASS: $case_name"

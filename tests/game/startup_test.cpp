@@ -1,0 +1,103 @@
+// Loading the game's datafile: the log line on failure, the layout check, and the built datafile.
+#include "startup.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "bitmap_font.h"
+#include "fixture.h"
+#include "play_rules.h"
+
+namespace {
+
+std::string read_file(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Runs each test in a scratch folder of its own, as the game's working directory.
+class LoadGameData : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    start_library_headless();
+    set_color_conversion(COLORCONV_TOTAL);
+  }
+  void SetUp() override {
+    char pattern[] = "/tmp/vell-startup.XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder_ = pattern;
+    ASSERT_EQ(getcwd(previous_, sizeof previous_), previous_);
+    ASSERT_EQ(chdir(folder_.c_str()), 0);
+  }
+  void TearDown() override {
+    if (game_data) unload_datafile(game_data);
+    game_data = nullptr;
+    ASSERT_EQ(chdir(previous_), 0);
+    std::system(("rm -rf " + folder_).c_str());
+  }
+  std::string folder_;
+  char previous_[4096];
+};
+
+TEST_F(LoadGameData, MissingDatafileIsLoggedWithCrLf) {
+  EXPECT_EQ(load_game_data(), -1);
+  EXPECT_EQ(game_data, nullptr);
+  EXPECT_EQ(read_file("log.txt"), "Not dat file.\r\n");
+  log_line("second");
+  EXPECT_EQ(read_file("log.txt"), "Not dat file.\r\nsecond\r\n");
+}
+
+TEST_F(LoadGameData, DatafileOfAnotherLayoutIsRefused) {
+  ASSERT_EQ(std::system("mkdir vellres && cp " WRONG_LAYOUT_DAT " vellres/vell.dat"), 0);
+  DATAFILE *readable = load_datafile("vellres/vell.dat");
+  ASSERT_NE(readable, nullptr) << "the fixture is a readable datafile";
+  unload_datafile(readable);
+  EXPECT_EQ(load_game_data(), -1);
+  EXPECT_EQ(game_data, nullptr);
+  EXPECT_EQ(read_file("log.txt"), "Not dat file.\r\n");
+}
+
+TEST_F(LoadGameData, TheBuiltDatafileLoadsInTheGamesLayout) {
+  if (access(BUILT_GAME_DIR "/vellres/vell.dat", R_OK) != 0)
+    GTEST_SKIP() << "vellres/vell.dat has not been built";
+  ASSERT_EQ(chdir(BUILT_GAME_DIR), 0);
+  ASSERT_EQ(load_game_data(), 0);
+  EXPECT_NE(access("log.txt", F_OK), 0) << "a good load logs nothing";
+  ASSERT_EQ(chdir(folder_.c_str()), 0);
+
+  const struct {
+    int index, min_w, min_h;
+  } sizes[] = {
+      {DAT_BOUNCER_0,    99,  108},
+      {DAT_BOUNCER_1,    99,  108},
+      {DAT_BOUNCER_2,    99,  108},
+      {DAT_PLAYFIELD,    800, 600},
+      {DAT_CORNER_BACK,  108, 18 },
+      {DAT_CORNER_FRONT, 100, 102},
+      {DAT_GLYPHS,       440, 151},
+      {DAT_TITLE,        800, 600},
+      {DAT_CATCHER,      99,  34 },
+      {DAT_SCENERY,      299, 308},
+  };
+  for (const auto &s : sizes) {
+    const BITMAP *b = static_cast<BITMAP *>(game_data[s.index].dat);
+    EXPECT_GE(b->w, s.min_w) << s.index;
+    EXPECT_GE(b->h, s.min_h) << s.index;
+    EXPECT_EQ(bitmap_color_depth(const_cast<BITMAP *>(b)), 16) << "converted to the screen's depth";
+  }
+  EXPECT_EQ(game_font.bitmap, game_data[DAT_GLYPHS].dat);
+  EXPECT_EQ(game_font.cell_w, 22);
+  EXPECT_EQ(game_font.cell_h, 30);
+  for (const bouncer &b : bouncers) {
+    EXPECT_FALSE(b.active);
+    EXPECT_EQ(b.sprite, game_data[DAT_BOUNCER_0].dat);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,155 @@
+#!/usr/bin/env bash
+# The real installed programs, started through their launchers under a real X server with real input:
+# "Save and Exit" in the setup writes the player's allegro.cfg, and the game started next loads that
+# very file (seen in a system-call trace) and plays from the player's folder. The installed tree is
+# read-only and stays unchanged.
+# Usage: installed_programs.sh BUILD_DIR (run under with_xvfb.sh 800x600x24)
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=lib.sh
+source "$here/lib.sh"
+build=$1
+
+install_prefix "$build"
+game="$prefix/lib/vell"
+
+setup_player
+# The player's settings so far: the setup starts from them and keeps what it does not edit.
+user="$home/.local/share/vell"
+player_dir "$home/.local"
+player_dir "$home/.local/share"
+player_dir "$user"
+printf '[system]\nkeyboard = fr\n\n[graphics]\nkept = yes\n' >"$user/allegro.cfg"
+[ ${#as_player[@]} -eq 0 ] || chown "$nobody" "$user/allegro.cfg"
+# start LAUNCHER [TRACER...]: starts it as the player in the background; sets pid.
+start() {
+  local launcher=$1
+  shift
+  (cd / && exec env -i PATH=/usr/bin:/bin DISPLAY="$DISPLAY" HOME="$home" \
+    "$@" "${as_player[@]}" "$launcher" >"$tmp/$(basename "$launcher").out" 2>&1) &
+  pid=$!
+}
+# wait_exit SECONDS: waits, bounded, for the started program to end; sets status (none when it runs on).
+wait_exit() {
+  local tries=$(($1 * 10))
+  status=none
+  while [ "$tries" -gt 0 ]; do
+    if ! kill -0 "$pid" 2>/dev/null; then
+      wait "$pid"
+      status=$?
+      return
+    fi
+    sleep 0.1
+    tries=$((tries - 1))
+  done
+}
+# program_pid: the started program's process (under a tracer, the tracer's child).
+program_pid() {
+  if [ ${#tracer[@]} -eq 0 ]; then echo "$pid"; else pgrep -P "$pid" | head -1; fi
+}
+# running PROGRAM: waits, bounded, until the started process is PROGRAM, then prints its working
+# directory.
+running() {
+  local want process
+  want=$(readlink -f "$1")
+  for _ in $(seq 1 100); do
+    process=$(program_pid)
+    if [ -n "$process" ] && [ "$(readlink -f "/proc/$process/exe")" = "$want" ]; then
+      readlink -f "/proc/$process/cwd"
+      return
+    fi
+    sleep 0.05
+  done
+}
+# stop: ends the started program if it still runs (under a tracer, the tracer's child).
+stop() {
+  [ -n "${pid:-}" ] && [ "$status" = none ] || return 0
+  local child
+  for child in $(pgrep -P "$pid"); do kill "$child" 2>/dev/null; done
+  kill "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+}
+# region W H X Y: a signature of the pixels of a screen rectangle.
+region() { xwd -root -silent | convert xwd:- -crop "$1x$2+$3+$4" +repage -format '%# %[fx:mean]' info:; }
+
+# 1. The setup: wait until its main menu stands still on the screen, then click "Save and Exit"
+# (the button spans x 29 to 153 and y 144 to 166 of the setup's 320x200 screen).
+status=none
+trap 'stop; remove_tmp' EXIT
+trap 'exit 1' TERM INT
+tracer=()
+start "$prefix/bin/vell-setup"
+expect "the setup runs in the player's folder" "$(running "$game/setup")" "$(readlink -f "$user")"
+# Until the menu stands, the screen may still move: its place is read again at every look.
+shown=""
+previous=""
+for _ in $(seq 1 150); do
+  origin=$(xwininfo -root -tree | sed -n 's/.* 320x200+[0-9-]*+[0-9-]* *+\([0-9]*\)+\([0-9]*\)$/\1 \2/p' |
+    sort -n | tail -1)
+  read -r x y <<<"${origin:-0 0}"
+  now="$origin $(region 125 23 $((x + 29)) $((y + 144)))"
+  if [ "$now" = "$previous" ] && awk -v mean="${now##* }" 'BEGIN { exit !(mean > 0.05) }'; then
+    shown=yes
+    break
+  fi
+  previous=$now
+  sleep 0.1
+done
+check "the main menu appeared" test -n "$shown"
+for _ in 1 2 3; do
+  xdotool mousemove $((x + 91)) $((y + 155))
+  sleep 0.3
+  xdotool mousedown 1
+  sleep 0.2
+  xdotool mouseup 1
+  wait_exit 15
+  [ "$status" = none ] || break
+done
+stop
+expect "the setup ends after Save and Exit" "$status" 0
+for line in '[system]' 'keyboard = fr' 'language = en' '[mouse]' '[sound]' '[joystick]' 'kept = yes'; do
+  check "saved file holds $line" grep -qxF "$line" "$user/allegro.cfg"
+done
+
+# 2. The game: traced, so that the trace shows which settings file the library loads.
+if ! strace -o /dev/null true 2>/dev/null; then
+  echo "note: strace cannot trace here; the library's lookup through ALLEGRO is shown by" \
+    "packaging_launchers, this test checks that the game gets ALLEGRO"
+  tracer=()
+else
+  tracer=(strace -f -qq -e trace=openat -o "$tmp/game.trace")
+fi
+start "$prefix/bin/vell" "${tracer[@]}"
+expect "the game runs in the player's folder" "$(running "$game/vell")" "$(readlink -f "$user")"
+check "the game's library looks in the player's folder" \
+  grep -qxF "ALLEGRO=$user" <(tr '\0' '\n' <"/proc/$(program_pid)/environ")
+# opened PATH: the trace shows PATH opened with success.
+opened() { grep -F "openat(AT_FDCWD, \"$1\", " "$tmp/game.trace" 2>/dev/null | grep -qE '= [0-9]+$'; }
+loaded=""
+for _ in $(seq 1 100); do
+  if [ ${#tracer[@]} -eq 0 ] || opened "$user/allegro.cfg"; then loaded=yes; break; fi
+  sleep 0.1
+done
+[ ${#tracer[@]} -eq 0 ] || check "the game loads the saved allegro.cfg" test -n "$loaded"
+
+# After the intro screens the game loads its datafile and shows the title; Esc there quits.
+played=""
+for _ in $(seq 1 600); do
+  if opened vellres/vell.dat || [ ${#tracer[@]} -eq 0 ]; then played=yes; break; fi
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+check "the game loads vellres/vell.dat from the player's folder" test -n "$played"
+for _ in $(seq 1 40); do
+  xdotool keydown Escape
+  sleep 0.1
+  xdotool keyup Escape
+  wait_exit 1
+  [ "$status" = none ] || break
+done
+stop
+expect "the game quits from the title with Esc" "$status" 0
+check "no log or settings file in the installed game folder" test ! -e "$game/log.txt"
+check_tree_unchanged
+
+finish
