@@ -22,7 +22,7 @@ SHELL_TESTS='^(.*determinism|.*deterministic|packaging_.*|bad_datafile|.*end_to_
 stage_sanitizers() {
   local tree=$root/build-asan
   cmake -S "$root" -B "$tree" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELL_SANITIZE=ON >/dev/null &&
-    cmake --build "$tree" -j"$jobs" >"$tree.log" 2>&1 || { tail -40 "$tree.log"; return 1; }
+    cmake --build "$tree" -j"$jobs" >"$tree/build.log" 2>&1 || { tail -40 "$tree/build.log"; return 1; }
   (cd "$tree" &&
     ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:allocator_may_return_null=1:fast_unwind_on_malloc=0 \
     LSAN_OPTIONS=suppressions=$conf/lsan.supp:print_suppressions=0 \
@@ -36,8 +36,8 @@ stage_fuzz() {
   local tree=$root/build-fuzz flags="-fsanitize=fuzzer-no-link,address,undefined"
   CC=clang CXX=clang++ cmake -S "$root" -B "$tree" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELL_FUZZ=ON \
     -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" >/dev/null &&
-    cmake --build "$tree" -j"$jobs" --target fuzz_error_split fuzz_settings fuzz_locale_lists >"$tree.log" 2>&1 ||
-    { tail -40 "$tree.log"; return 1; }
+    cmake --build "$tree" -j"$jobs" --target fuzz_error_split fuzz_settings fuzz_locale_lists >"$tree/build.log" 2>&1 ||
+    { tail -40 "$tree/build.log"; return 1; }
   local status=0 harness work
   mkdir -p "$tree/artifacts"
   for harness in error_split settings locale_lists; do
