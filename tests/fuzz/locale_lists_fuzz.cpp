@@ -111,7 +111,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     require(codes[i] == list.codes[i], "a code is not the object's name without the suffix");
     require(std::strlen(list.names[i]) < 4096, "a runaway name");
   }
-  const char *name = which == KEYBOARD_LIST ? keyboard_getter(0, nullptr) : language_getter(0, nullptr);
+  const char *name =
+      which == KEYBOARD_LIST ? keyboard_getter(0, nullptr) : language_getter(0, nullptr);
   require(count == 0 || name == list.names[0], "the getter does not give the stored name");
   free_locale_lists();
   require(*list.count == 0, "the lists are not empty after freeing");

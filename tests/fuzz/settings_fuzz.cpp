@@ -167,11 +167,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   for (const auto &entry : before) {
     auto found = after.find(entry.first);
     if (found == after.end() || found->second != entry.second) {
-      std::fprintf(stderr, "[%s] %s was \"%s\", is %s%s%s\n", entry.first.first.c_str(),
-                   entry.first.second.c_str(), entry.second.c_str(),
-                   found == after.end() ? "gone" : "\"",
-                   found == after.end() ? "" : found->second.c_str(),
-                   found == after.end() ? "" : "\"");
+      std::fprintf(
+          stderr, "[%s] %s was \"%s\", is %s%s%s\n", entry.first.first.c_str(),
+          entry.first.second.c_str(), entry.second.c_str(), found == after.end() ? "gone" : "\"",
+          found == after.end() ? "" : found->second.c_str(), found == after.end() ? "" : "\"");
       std::abort();
     }
   }

@@ -89,8 +89,10 @@ void trace_step(int step, const bouncer (&before)[BOUNCER_COUNT], int tries_befo
   if (crossed_count - crossed_before != crossings || tries_before - tries != losses)
     trace->push_back(std::to_string(step) + " counters disagree: crossed " +
                      std::to_string(crossed_count) + " tries " + std::to_string(tries));
-  if (level != level_before) trace->push_back(std::to_string(step) + " level " + std::to_string(level));
-  if (tries != tries_before) trace->push_back(std::to_string(step) + " tries " + std::to_string(tries));
+  if (level != level_before)
+    trace->push_back(std::to_string(step) + " level " + std::to_string(level));
+  if (tries != tries_before)
+    trace->push_back(std::to_string(step) + " tries " + std::to_string(tries));
 }
 
 }  // namespace

@@ -1,12 +1,12 @@
 // Replays the recorded runs through the play rules and compares their traces with the golden files.
+#include "replay.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
-
-#include "replay.h"
 
 namespace {
 
@@ -26,7 +26,8 @@ std::string trace_diff(const std::vector<std::string> &want, const std::vector<s
   while (tail < want.size() - head && tail < got.size() - head &&
          want[want.size() - 1 - tail] == got[got.size() - 1 - tail])
     ++tail;
-  std::string out = "--- golden\n+++ replayed\n@@ golden line " + std::to_string(head + 1) + " @@\n";
+  std::string out =
+      "--- golden\n+++ replayed\n@@ golden line " + std::to_string(head + 1) + " @@\n";
   int shown = 0;
   auto emit = [&](char mark, const std::string &line) {
     if (shown++ < 40) out += std::string(1, mark) + line + "\n";
@@ -51,7 +52,8 @@ replayed replay_file(const std::string &name) {
   const std::string path = std::string(REPLAY_DIR) + "/" + name + ".rec";
   EXPECT_TRUE(load_recording(path, &r.rec, &error)) << error;
   r.trace = replay_trace(r.rec);
-  const std::vector<std::string> golden = read_lines(std::string(REPLAY_DIR) + "/" + name + ".trace");
+  const std::vector<std::string> golden =
+      read_lines(std::string(REPLAY_DIR) + "/" + name + ".trace");
   EXPECT_FALSE(golden.empty()) << "no golden trace for " << name;
   EXPECT_TRUE(r.trace == golden) << name << ": the replayed trace differs from the golden one\n"
                                  << trace_diff(golden, r.trace);
@@ -96,7 +98,9 @@ TEST(Replay, RandomPlayerOverTwentyThousandSteps) {
 // A recording read back is the one written: runs of equal x survive the encoding.
 TEST(Replay, RecordingRoundTrip) {
   const std::string path = testing::TempDir() + "/round_trip.rec";
-  recording rec{42, {5, 5, 5, -40, 840, 840, 314, 315}};
+  recording rec{
+      42, {5, 5, 5, -40, 840, 840, 314, 315}
+  };
   ASSERT_TRUE(save_recording(path, rec, "round trip"));
   recording back;
   std::string error;

@@ -93,7 +93,8 @@ bool record(const std::string &dir, const char *name, uint64_t seed, int steps, 
   const std::string base = dir + "/" + name;
   recording saved;
   std::string error;
-  if (!save_recording(base + ".rec", rec, comment) || !load_recording(base + ".rec", &saved, &error)) {
+  if (!save_recording(base + ".rec", rec, comment) ||
+      !load_recording(base + ".rec", &saved, &error)) {
     std::fprintf(stderr, "replay_tool: %s: %s\n", base.c_str(), error.c_str());
     return false;
   }
@@ -110,9 +111,12 @@ int main(int argc, char **argv) {
     bool ok = record(dir, "perfect", 20261221, 6000, perfect_player{},
                      "a perfect player: the catcher follows the lane of the next object to land");
     ok = record(dir, "first_miss", 7, 1500, first_miss_player{},
-                "misses the first landing, then plays perfectly") && ok;
-    ok = record(dir, "random", 99, 20000, random_player{},
-                "random mouse positions held for random times, off screen and lane gaps included") && ok;
+                "misses the first landing, then plays perfectly") &&
+         ok;
+    ok =
+        record(dir, "random", 99, 20000, random_player{},
+               "random mouse positions held for random times, off screen and lane gaps included") &&
+        ok;
     return ok ? 0 : 1;
   }
   if (argc == 3 && std::strcmp(argv[1], "trace") == 0) {
@@ -125,8 +129,9 @@ int main(int argc, char **argv) {
     for (const std::string &line : replay_trace(rec)) std::printf("%s\n", line.c_str());
     return 0;
   }
-  std::fprintf(stderr,
-               "usage: replay_tool record DIR   make the three recordings and golden traces in DIR\n"
-               "       replay_tool trace FILE   print the trace of a recording\n");
+  std::fprintf(
+      stderr,
+      "usage: replay_tool record DIR   make the three recordings and golden traces in DIR\n"
+      "       replay_tool trace FILE   print the trace of a recording\n");
   return 2;
 }

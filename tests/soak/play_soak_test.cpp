@@ -83,8 +83,8 @@ TEST(PlaySoak, MillionRandomStepsKeepEveryInvariant) {
     if (in_flight > BOUNCER_COUNT || launches_seen > 1) faults.note(step, "too many launched", -1);
     if (tries > tries_before) faults.note(step, "tries rose within a game", -1);
     if (crossed_count < crossed_before) faults.note(step, "crossings fell", -1);
-    if (level != crossed_count / 4 + 1 || (level != level_before && step > 1 &&
-                                           level_before != 0 && crossed_count == crossed_before))
+    if (level != crossed_count / 4 + 1 ||
+        (level != level_before && step > 1 && level_before != 0 && crossed_count == crossed_before))
       faults.note(step, "level moved without a crossing", -1);
     check_records(step, &faults);
 

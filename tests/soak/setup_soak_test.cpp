@@ -20,8 +20,14 @@
 namespace {
 
 enum { WARM_UP_ROUNDS = 10, SOAK_ROUNDS = 200 };
-enum { MENU_TEST = 1, MENU_DIGITAL = 2, MENU_MIDI = 3, MENU_LOCALE = 4, MENU_JOYSTICK = 5,
-       MENU_MOUSE = 6 };
+enum {
+  MENU_TEST = 1,
+  MENU_DIGITAL = 2,
+  MENU_MIDI = 3,
+  MENU_LOCALE = 4,
+  MENU_JOYSTICK = 5,
+  MENU_MOUSE = 6
+};
 
 // One frame; a transition is fast-forwarded to its end by moving the retrace count past it.
 void frame(void) {
@@ -126,7 +132,6 @@ bool one_round(std::string *failed) {
   return true;
 }
 
-
 // Heap growth of the library's own cycle alone, over as many cycles as the soak has rounds.
 long long library_growth(void (*cycle)(void)) {
   for (int i = 0; i < WARM_UP_ROUNDS; ++i) cycle();
@@ -149,20 +154,18 @@ TEST(SetupSoak, EveryPageOpenedAndClosedWithoutHeapGrowth) {
     ASSERT_TRUE(one_round(&failed)) << "warm-up: " << failed << " did not open and close";
   for (long long &g : growth) g = 0;
   for (int round = 0; round < SOAK_ROUNDS; ++round)
-    ASSERT_TRUE(one_round(&failed)) << "round " << round << ": " << failed
-                                    << " did not open and close";
+    ASSERT_TRUE(one_round(&failed))
+        << "round " << round << ": " << failed << " did not open and close";
 
   for (int i = 0; i < PAGE_COUNT; ++i) {
     const long long allowed = PAGES[i].library_cycle ? library_growth(PAGES[i].library_cycle) : 0;
     // A quarter more than the library's own, for the heap's bookkeeping of its blocks.
-    EXPECT_LE(growth[i], allowed + allowed / 4) << PAGES[i].name << " grew the heap by " << growth[i]
-                                                << " bytes over " << SOAK_ROUNDS
-                                                << " openings; the library's own cycle by "
-                                                << allowed;
+    EXPECT_LE(growth[i], allowed + allowed / 4)
+        << PAGES[i].name << " grew the heap by " << growth[i] << " bytes over " << SOAK_ROUNDS
+        << " openings; the library's own cycle by " << allowed;
   }
-  EXPECT_LE(growth[PAGE_COUNT], 0) << "the parameter dialog grew the heap by "
-                                   << growth[PAGE_COUNT] << " bytes over " << SOAK_ROUNDS
-                                   << " openings";
+  EXPECT_LE(growth[PAGE_COUNT], 0) << "the parameter dialog grew the heap by " << growth[PAGE_COUNT]
+                                   << " bytes over " << SOAK_ROUNDS << " openings";
 }
 
 }  // namespace
