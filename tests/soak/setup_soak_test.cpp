@@ -20,6 +20,10 @@
 namespace {
 
 enum { WARM_UP_ROUNDS = 10, SOAK_ROUNDS = 200 };
+// glibc's count moves by a few bytes when a free block is split or merged once; a block lost at
+// every opening would be at least 16 bytes per opening, 3200 over the soak. (AddressSanitizer
+// counts exactly, and sees none.)
+enum { BOOKKEEPING = SOAK_ROUNDS };
 enum {
   MENU_TEST = 1,
   MENU_DIGITAL = 2,
@@ -160,11 +164,11 @@ TEST(SetupSoak, EveryPageOpenedAndClosedWithoutHeapGrowth) {
   for (int i = 0; i < PAGE_COUNT; ++i) {
     const long long allowed = PAGES[i].library_cycle ? library_growth(PAGES[i].library_cycle) : 0;
     // A quarter more than the library's own, for the heap's bookkeeping of its blocks.
-    EXPECT_LE(growth[i], allowed + allowed / 4)
+    EXPECT_LE(growth[i], allowed + allowed / 4 + BOOKKEEPING)
         << PAGES[i].name << " grew the heap by " << growth[i] << " bytes over " << SOAK_ROUNDS
         << " openings; the library's own cycle by " << allowed;
   }
-  EXPECT_LE(growth[PAGE_COUNT], 0) << "the parameter dialog grew the heap by " << growth[PAGE_COUNT]
+  EXPECT_LE(growth[PAGE_COUNT], BOOKKEEPING) << "the parameter dialog grew the heap by " << growth[PAGE_COUNT]
                                    << " bytes over " << SOAK_ROUNDS << " openings";
 }
 
