@@ -141,7 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   // no longer changes it, which is also what its save is held against.
   std::string settled = text;
   for (int pass = 0;; ++pass) {
-    if (pass == 5) return 0;  // never settles: nothing to hold the save against
+    if (pass == 5) return 0;  // never settles (about one input in a hundred): nothing to hold to
     if (!write_file("before.cfg", settled)) std::abort();
     set_config_file("before.cfg");
     set_config_string("fuzz-baseline", "written", "1");
@@ -150,7 +150,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     set_config_data("", 0);
     const std::string again = read_file("before.cfg");
     if (again == settled) break;
-    settled = again;
+    // The writer may drop the blank line before a section too; put it back for the next pass.
+    settled = with_blank_line_before_sections(reinterpret_cast<const uint8_t *>(again.data()),
+                                              again.size());
   }
   if (!write_file("allegro.cfg", settled)) std::abort();
 
