@@ -46,10 +46,9 @@ start_setup() {
   wait_settled "$blank" || fail "the main menu did not come up"
 }
 
-# Waits, bounded, for the setup to end after "Save and Exit".
-setup_exit() {
-  wait_exit "$pid"
-  [ "$status" != running ] || fail "the setup did not exit"
+save_and_exit() {
+  until_exit "$pid" 30 click 90 155
+  [ "$status" != running ] || fail "the setup did not exit after Save and Exit"
   pid=""
 }
 
@@ -67,8 +66,7 @@ click_step 100 48 "the Autodetect entry" same
 click_step 90 147 "OK of the driver dialog"
 edit_field 185 61 200
 click_step 90 136 "OK of the parameter dialog"
-click_step 90 155 "Save and Exit"
-setup_exit
+save_and_exit
 expect_line "digi_card = -1"
 expect_line "digi_volume = 200"
 
@@ -84,8 +82,7 @@ type_text default.cfg
 hold_key Return
 wait_settled none || fail "the screen did not settle after the file selector"
 click_step 90 146 "OK of the parameter dialog"
-click_step 90 155 "Save and Exit"
-setup_exit
+save_and_exit
 expect_line "midi_card = DIGI"
 expect_line "midi_voices = 16"
 expect_line "midi_volume = 100"

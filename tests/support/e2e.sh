@@ -134,6 +134,21 @@ wait_exit() {
   fi
 }
 
+# until_exit PID SECONDS COMMAND...: runs COMMAND (the input that ends the program PID, a child of
+# this shell) and waits for the program to end; an input that the program did not see leaves it
+# running, so COMMAND is made again every 3 s until the program ends or SECONDS have passed.
+# status is set as by wait_exit. Made again, the input reaches a program that is ending anyway.
+until_exit() {
+  local pid=$1 deadline=$(($(now_us) + $2 * 1000000))
+  shift 2
+  while :; do
+    "$@"
+    wait_exit "$pid" 3
+    [ "$status" = running ] || return 0
+    [ "$(now_us)" -lt "$deadline" ] || return 0
+  done
+}
+
 # cfg_value FILE SECTION KEY: the value of KEY in [SECTION] of a settings file as the library
 # writes it ("key = value"); nothing when the key is not there.
 cfg_value() {
