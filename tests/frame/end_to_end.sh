@@ -5,7 +5,7 @@
 set -u
 setup_bin=$1
 here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=../support/e2e.sh
+# shellcheck source-path=SCRIPTDIR source=../support/e2e.sh
 source "$here/../support/e2e.sh"
 work=$(mktemp -d /tmp/frame-e2e.XXXXXX)
 pid=""
@@ -48,10 +48,10 @@ wait_for_menu() {
 }
 E2E_REGION=320x184+0+0
 
-# Ends the setup with the input COMMAND... and waits (bounded) for it; sets status to its exit
-# status, or "still running" when it had to be stopped.
+# Ends the setup with INPUT ("click X Y", "hold_key KEY") and waits (bounded) for it; sets status
+# to its exit status, or "still running" when it had to be stopped.
 exit_with() {
-  until_exit "$pid" 30 "$@"
+  until_exit "$pid" 30 "$1"
   if [ "$status" = running ]; then
     kill "$pid"
     wait "$pid"
@@ -85,7 +85,7 @@ if wait_for_menu "just exit"; then
       fail "no help text over Test"
     fi
   fi
-  exit_with click 228 155  # "Just Exit"
+  exit_with "click 228 155"  # "Just Exit"
   [ "$status" = 0 ] || fail "Just Exit: status $status"
   cmp -s "$folder/before.cfg" "$folder/allegro.cfg" || fail "Just Exit changed allegro.cfg"
 fi
@@ -94,13 +94,13 @@ fi
 start_setup escape "$cfg"
 if wait_for_menu "escape"; then
   xdotool mousemove 160 100
-  exit_with hold_key Escape
+  exit_with "hold_key Escape"
   [ "$status" = 0 ] || fail "Esc: status $status"
   cmp -s "$folder/before.cfg" "$folder/allegro.cfg" || fail "Esc changed allegro.cfg"
 fi
 start_setup no_file ""
 if wait_for_menu "no file"; then
-  exit_with click 228 155
+  exit_with "click 228 155"
   [ "$status" = 0 ] || fail "Just Exit without a file: status $status"
   [ ! -e "$folder/allegro.cfg" ] || fail "Just Exit made an allegro.cfg"
 fi
@@ -108,7 +108,7 @@ fi
 # Save and Exit writes the edited settings and keeps everything else.
 start_setup save "$cfg"
 if wait_for_menu "save"; then
-  exit_with click 92 155  # "Save and Exit"
+  exit_with "click 92 155"  # "Save and Exit"
   [ "$status" = 0 ] || fail "Save and Exit: status $status"
   python3 "$here/e2e_tools.py" saved "$folder/allegro.cfg" || fail "Save and Exit wrote the wrong keys"
 fi

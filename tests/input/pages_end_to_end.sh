@@ -5,7 +5,7 @@
 # Usage (under with_xvfb.sh 320x200x24): pages_end_to_end.sh DIST_DIR
 set -u
 dist=$1
-# shellcheck source=../support/e2e.sh
+# shellcheck source-path=SCRIPTDIR source=../support/e2e.sh
 source "$(dirname "$0")/../support/e2e.sh"  # a failure leaves its screenshot in the working directory
 dir=$(mktemp -d /tmp/input-e2e.XXXXXX)
 pid=""
@@ -33,7 +33,7 @@ click_step 230 115 "Francais, below Deutsch, English and Espanol"
 click_step 91 149 "OK on the Locale page"
 click_step 91 127 "Mouse"
 click_step 91 147 "OK on the Mouse page, on the only type"
-until_exit "$pid" 30 click 91 155 # Save and Exit
+until_exit "$pid" 30 "click 91 155" # Save and Exit
 [ "$status" != running ] || fail "the setup did not exit"
 pid=""
 [ "$status" = 0 ] || fail "the setup exited with status $status"

@@ -4,7 +4,7 @@
 # Screen positions are those of the dialogs once centred on the 320x200 screen.
 set -u
 dist=$1
-# shellcheck source=../support/e2e.sh
+# shellcheck source-path=SCRIPTDIR source=../support/e2e.sh
 source "$(dirname "$0")/../support/e2e.sh"
 work=$(mktemp -d /tmp/sound-e2e.XXXXXX)
 pid=""
@@ -47,7 +47,7 @@ start_setup() {
 }
 
 save_and_exit() {
-  until_exit "$pid" 30 click 90 155
+  until_exit "$pid" 30 "click 90 155"
   [ "$status" != running ] || fail "the setup did not exit after Save and Exit"
   pid=""
 }

@@ -5,7 +5,7 @@
 # MODE "broken": the default ALSA device cannot be opened and there is no patch set.
 # The program runs as a copy inside the folder; SOUND_RAW names the recording.
 set -eu
-# shellcheck source=../support/e2e.sh
+# shellcheck source-path=SCRIPTDIR source=../support/e2e.sh
 source "$(dirname "$0")/../support/e2e.sh"
 mode=$1; shift
 program=$1; shift

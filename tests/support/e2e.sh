@@ -13,7 +13,7 @@
 # E2E_FAILURE_SHOT names the screenshot that fail saves (default NAME_failure.png in the working
 # directory, NAME the sourcing script's); a script may define on_fail to print more (its program's
 # output, the settings file) before fail ends it.
-# shellcheck shell=bash
+# shellcheck shell=bash disable=SC2034 # settled and status are the waits' results
 
 E2E_SETTLE_SECONDS=${E2E_SETTLE_SECONDS:-45}
 E2E_EXIT_SECONDS=${E2E_EXIT_SECONDS:-30}
@@ -79,9 +79,8 @@ wait_settled() {
   done
 }
 
-# changed_from SECONDS HASH: true once the screen (E2E_REGION) differs from HASH within SECONDS.
+# screen_differs HASH: the screen (E2E_REGION) now differs from HASH.
 screen_differs() { [ "$(screen_hash)" != "$1" ]; }
-changed_from() { wait_until "$1" screen_differs "$2"; }
 
 # hold_key KEY...: presses each key for 100 ms, long enough for the library's keyboard polling.
 hold_key() {
@@ -102,24 +101,37 @@ click() {
   xdotool mouseup 1
 }
 
+# repeat_until SECONDS INPUT CONDITION...: makes INPUT (a command and its words, such as
+# "hold_key p") and waits up to 5 s for CONDITION. The library polls keys and buttons, so on a busy
+# machine an input can pass unseen and change nothing: then it is made again, until CONDITION holds
+# (status 0) or SECONDS have passed (status 1). Only for inputs that do no more when made again
+# after they were seen.
+repeat_until() {
+  local deadline=$(($(now_us) + $1 * 1000000)) input=$2
+  shift 2
+  while :; do
+    $input
+    wait_until 5 "$@" && return 0
+    [ "$(now_us)" -lt "$deadline" ] || return 1
+  done
+}
+
 # click_step X Y WHAT [same]: waits until the screen stands still, clicks at X, Y and waits until
-# the picture the click brings has settled (settled is set to it). The library polls the button,
-# so on a busy machine a click can pass unseen: one that changed nothing within 5 s is made again,
-# three times at most. With "same" the click may bring no change and is made once. Fails with WHAT.
+# the picture the click brings has settled (settled is set to it); a click that changed nothing is
+# made again. With "same" the click may bring no change and is made once. Fails with WHAT.
 click_step() {
-  local before attempt
+  local before
   xdotool mousemove "$1" "$2"
   wait_settled none || fail "the screen did not stand still before clicking at $1,$2 ($3)"
   before=$settled
-  for attempt in 1 2 3; do
+  if [ "${4:-}" = same ]; then
     click "$1" "$2"
-    if [ "${4:-}" = same ]; then
-      wait_settled none || fail "the screen did not stand still after clicking at $1,$2 ($3)"
-      return 0
-    fi
-    changed_from 5 "$before" && break
-  done
-  wait_settled "$before" || fail "nothing changed after clicking at $1,$2 ($3)"
+    wait_settled none || fail "the screen did not stand still after clicking at $1,$2 ($3)"
+    return 0
+  fi
+  if ! repeat_until 15 "click $1 $2" screen_differs "$before" || ! wait_settled "$before"; then
+    fail "nothing changed after clicking at $1,$2 ($3)"
+  fi
 }
 
 # wait_exit PID [SECONDS]: waits, bounded (default E2E_EXIT_SECONDS), for the child PID of this
@@ -134,19 +146,12 @@ wait_exit() {
   fi
 }
 
-# until_exit PID SECONDS COMMAND...: runs COMMAND (the input that ends the program PID, a child of
-# this shell) and waits for the program to end; an input that the program did not see leaves it
-# running, so COMMAND is made again every 3 s until the program ends or SECONDS have passed.
-# status is set as by wait_exit. Made again, the input reaches a program that is ending anyway.
+# until_exit PID SECONDS INPUT: makes INPUT (as repeat_until does) until the program PID, a child of
+# this shell, ends, for SECONDS at most; status is set as by wait_exit. Made again, the input
+# reaches a program that is ending anyway.
 until_exit() {
-  local pid=$1 deadline=$(($(now_us) + $2 * 1000000))
-  shift 2
-  while :; do
-    "$@"
-    wait_exit "$pid" 3
-    [ "$status" = running ] || return 0
-    [ "$(now_us)" -lt "$deadline" ] || return 0
-  done
+  repeat_until "$2" "$3" process_ended "$1"
+  wait_exit "$1" 0
 }
 
 # cfg_value FILE SECTION KEY: the value of KEY in [SECTION] of a settings file as the library
