@@ -60,6 +60,14 @@ exit_with() {
   pid=""
 }
 
+# hover X Y: the pointer onto X, Y, or one pixel to its right every other time. A move onto a button
+# just after the menu has come up is at times not taken in until the pointer moves again, as a hand
+# on the mouse always does; the second move stays on the same button.
+hover() {
+  hover_dx=$((1 - ${hover_dx:-1}))
+  xdotool mousemove $(($1 + hover_dx)) "$2"
+}
+
 # The help line shows a good stretch of text; its rows are saved in $1.
 help_text() { help_row "$1" && [ "$(lit "$1")" -ge 400 ]; }
 # The help line shows a good stretch of text ($1) other than that of $2.
@@ -73,12 +81,11 @@ cfg='# edited by hand\n[graphics]\ngfx_card = XWIN\n\n[system]\nkeyboard = de\n\
 start_setup just_exit "$cfg"
 if wait_for_menu "just exit"; then
   [ "$(lit <(help_row -))" = 0 ] || fail "help line not blank at start"
-  xdotool mousemove 90 43  # "Autodetect"
-  wait_until "$E2E_SETTLE_SECONDS" help_text "$work/autodetect.gray" ||
+  repeat_until "$E2E_SETTLE_SECONDS" "hover 90 43" help_text "$work/autodetect.gray" ||
     fail "no help text over Autodetect"
-  xdotool mousemove 228 43  # "Test"
   # Until the help line has taken in the move it may still show the text of Autodetect.
-  if ! wait_until "$E2E_SETTLE_SECONDS" other_help_text "$work/test.gray" "$work/autodetect.gray"; then
+  if ! repeat_until "$E2E_SETTLE_SECONDS" "hover 228 43" other_help_text "$work/test.gray" \
+    "$work/autodetect.gray"; then
     if help_text "$work/test.gray"; then
       fail "the help line shows the same text over Autodetect and Test"
     else
