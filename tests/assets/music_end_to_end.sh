@@ -5,13 +5,15 @@
 # Usage: music_end_to_end.sh DIST_DIR   (run under with_xvfb.sh 800x600x24)
 set -u
 dist=$1
+# shellcheck source-path=SCRIPTDIR source=../support/e2e.sh
+source "$(dirname "$0")/../support/e2e.sh"
 work=$(mktemp -d)
-trap 'kill $pid 2>/dev/null; wait $pid 2>/dev/null; rm -rf "$work"' EXIT
+pid=""
+trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null; rm -rf "$work"' EXIT
 [ -f "$dist/default.cfg" ] || { echo "no patch map in $dist (freepats missing at build time)"; exit 77; }
 cp -r "$dist" "$work/game"
 mkdir "$work/home"
-printf 'pcm.!default { type file slave.pcm "null" file "%s" format "raw" }\n' "$work/out.raw" \
-  > "$work/home/.asoundrc"
+alsa_file_sink "$work/home" "$work/out.raw"
 
 # Peak deviation from silence in the last second of the recording (16-bit unsigned stereo).
 recent_peak() {
@@ -32,15 +34,10 @@ HOME="$work/home" ./vell 2>/dev/null &
 pid=$!
 # The intro screens take about 15 s and make no sound; the tune starts with the title screen.
 peak=0
-SECONDS=0
-while [ $SECONDS -lt 75 ]; do
-  kill -0 $pid 2>/dev/null || { echo "the game ended early"; exit 1; }
+music_heard() {
+  process_ended "$pid" && fail "the game ended early"
   peak=$(recent_peak)
-  if [ "$peak" -gt 1000 ]; then
-    echo "music heard (peak $peak)"
-    exit 0
-  fi
-  sleep 0.25
-done
-echo "no music within 75 s of the start (last peak $peak)"
-exit 1
+  [ "$peak" -gt 1000 ]
+}
+wait_until 75 music_heard || fail "no music within 75 s of the start (last peak $peak)"
+echo "music heard (peak $peak)"

@@ -5,18 +5,18 @@
 set -u
 setup_bin=$1
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source-path=SCRIPTDIR source=../support/e2e.sh
+source "$here/../support/e2e.sh"
 work=$(mktemp -d /tmp/frame-e2e.XXXXXX)
 pid=""
 trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; [ "$failures" = 0 ] && rm -rf "$work"' EXIT
 failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+# A failure is counted and the next case runs, so that one run reports every fault it finds.
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); failure_shot; }
 
-grab() { xwd -root -silent | convert xwd:- "$@"; }
 # The help line rows as one byte per pixel, 0 where black.
-help_row() { grab -crop 320x16+0+184 +repage -colorspace gray gray:"$1"; }
-
-hold_key() { xdotool keydown "$1"; sleep 0.1; xdotool keyup "$1"; }
-click_at() { xdotool mousemove "$1" "$2"; sleep 0.1; xdotool mousedown 1; sleep 0.2; xdotool mouseup 1; }
+help_row() { screenshot -crop 320x16+0+184 +repage -colorspace gray gray:"$1"; }
+lit() { python3 "$here/e2e_tools.py" lit "$1"; }
 
 # Starts the setup copied into a fresh game folder; the folder's allegro.cfg is $2 (none if empty).
 start_setup() {
@@ -32,51 +32,46 @@ start_setup() {
 }
 
 # Colour of one screen pixel as "r g b".
-pixel() { grab -format "%[fx:int(255*p{$1,$2}.r)] %[fx:int(255*p{$1,$2}.g)] %[fx:int(255*p{$1,$2}.b)]" info: 2>/dev/null; }
+pixel() { screenshot -format "%[fx:int(255*p{$1,$2}.r)] %[fx:int(255*p{$1,$2}.g)] %[fx:int(255*p{$1,$2}.b)]" info: 2>/dev/null; }
+# The first and the last button's frame corners are in place at full size (grey 195).
+corners_in_place() { [ "$(pixel 29 32)" = "195 195 195" ] && [ "$(pixel 288 165)" = "195 195 195" ]; }
 
-# Waits (bounded) until the main menu runs: the first and the last button's frame corners are
-# in place at full size (grey 195) and the picture has stood still for three looks.
+# Waits (bounded) until the main menu runs: its buttons are in place and the picture above the
+# help line has stood still.
 wait_for_menu() {
-  local last="" now steady=0
-  for _ in $(seq 1 100); do
-    now=$(grab -crop 320x184+0+0 +repage rgb:- | md5sum)
-    if [ "$now" = "$last" ]; then steady=$((steady + 1)); else steady=0; fi
-    last=$now
-    if [ "$steady" -ge 2 ] && [ "$(pixel 29 32)" = "195 195 195" ] &&
-      [ "$(pixel 288 165)" = "195 195 195" ]; then
-      return 0
-    fi
-    sleep 0.2
-  done
+  if wait_until "$E2E_SETTLE_SECONDS" corners_in_place && wait_settled none && corners_in_place; then
+    return 0
+  fi
   fail "$1: the main menu did not appear"
+  kill "$pid" 2>/dev/null
   return 1
 }
+E2E_REGION=320x184+0+0
 
-# Waits (bounded) for the setup to end; sets status to its exit status.
-wait_for_exit() {
-  for _ in $(seq 1 100); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.2
-  done
-  if kill -0 "$pid" 2>/dev/null; then
+# Ends the setup with INPUT ("click X Y", "hold_key KEY") and waits (bounded) for it; sets status
+# to its exit status, or "still running" when it had to be stopped.
+exit_with() {
+  until_exit "$pid" 30 "$1"
+  if [ "$status" = running ]; then
     kill "$pid"
+    wait "$pid"
     status="still running"
   fi
-  wait "$pid"
-  local code=$?
-  [ "$status" = "still running" ] || status=$code
   pid=""
 }
 
-# Waits (bounded) until the help line shows a good stretch of text; saves its rows in $1.
-wait_for_help_text() {
-  for _ in $(seq 1 60); do
-    help_row "$1"
-    [ "$(python3 "$here/e2e_tools.py" lit "$1")" -ge 400 ] && return 0
-    sleep 0.1
-  done
-  return 1
+# hover X Y: the pointer onto X, Y, or one pixel to its right every other time. A move onto a button
+# just after the menu has come up is at times not taken in until the pointer moves again, as a hand
+# on the mouse always does; the second move stays on the same button.
+hover() {
+  hover_dx=$((1 - ${hover_dx:-1}))
+  xdotool mousemove $(($1 + hover_dx)) "$2"
 }
+
+# The help line shows a good stretch of text; its rows are saved in $1.
+help_text() { help_row "$1" && [ "$(lit "$1")" -ge 400 ]; }
+# The help line shows a good stretch of text ($1) other than that of $2.
+other_help_text() { help_text "$1" && python3 "$here/e2e_tools.py" differ "$2" "$1"; }
 
 # Sections apart by blank lines, as the library writes them (it adds a new key to a section that
 # runs straight into the next header after that header's keys).
@@ -85,16 +80,19 @@ cfg='# edited by hand\n[graphics]\ngfx_card = XWIN\n\n[system]\nkeyboard = de\n\
 # Main menu, help line, Just Exit: the file stays as it was.
 start_setup just_exit "$cfg"
 if wait_for_menu "just exit"; then
-  [ "$(python3 "$here/e2e_tools.py" lit <(help_row -))" = 0 ] || fail "help line not blank at start"
-  xdotool mousemove 90 43  # "Autodetect"
-  wait_for_help_text "$work/autodetect.gray" || fail "no help text over Autodetect"
-  xdotool mousemove 228 43  # "Test"
-  sleep 0.5
-  wait_for_help_text "$work/test.gray" || fail "no help text over Test"
-  python3 "$here/e2e_tools.py" differ "$work/autodetect.gray" "$work/test.gray" ||
-    fail "the help line shows the same text over Autodetect and Test"
-  click_at 228 155  # "Just Exit"
-  wait_for_exit
+  [ "$(lit <(help_row -))" = 0 ] || fail "help line not blank at start"
+  repeat_until "$E2E_SETTLE_SECONDS" "hover 90 43" help_text "$work/autodetect.gray" ||
+    fail "no help text over Autodetect"
+  # Until the help line has taken in the move it may still show the text of Autodetect.
+  if ! repeat_until "$E2E_SETTLE_SECONDS" "hover 228 43" other_help_text "$work/test.gray" \
+    "$work/autodetect.gray"; then
+    if help_text "$work/test.gray"; then
+      fail "the help line shows the same text over Autodetect and Test"
+    else
+      fail "no help text over Test"
+    fi
+  fi
+  exit_with "click 228 155"  # "Just Exit"
   [ "$status" = 0 ] || fail "Just Exit: status $status"
   cmp -s "$folder/before.cfg" "$folder/allegro.cfg" || fail "Just Exit changed allegro.cfg"
 fi
@@ -103,15 +101,13 @@ fi
 start_setup escape "$cfg"
 if wait_for_menu "escape"; then
   xdotool mousemove 160 100
-  hold_key Escape
-  wait_for_exit
+  exit_with "hold_key Escape"
   [ "$status" = 0 ] || fail "Esc: status $status"
   cmp -s "$folder/before.cfg" "$folder/allegro.cfg" || fail "Esc changed allegro.cfg"
 fi
 start_setup no_file ""
 if wait_for_menu "no file"; then
-  click_at 228 155
-  wait_for_exit
+  exit_with "click 228 155"
   [ "$status" = 0 ] || fail "Just Exit without a file: status $status"
   [ ! -e "$folder/allegro.cfg" ] || fail "Just Exit made an allegro.cfg"
 fi
@@ -119,8 +115,7 @@ fi
 # Save and Exit writes the edited settings and keeps everything else.
 start_setup save "$cfg"
 if wait_for_menu "save"; then
-  click_at 92 155  # "Save and Exit"
-  wait_for_exit
+  exit_with "click 92 155"  # "Save and Exit"
   [ "$status" = 0 ] || fail "Save and Exit: status $status"
   python3 "$here/e2e_tools.py" saved "$folder/allegro.cfg" || fail "Save and Exit wrote the wrong keys"
 fi

@@ -10,6 +10,8 @@
 set -u
 case_name=$1
 dist=$(cd "$2" && pwd)
+# shellcheck source-path=SCRIPTDIR source=../support/e2e.sh
+source "$(dirname "$0")/../support/e2e.sh"
 work=$(mktemp -d /tmp/vell-e2e.XXXXXX)
 game_pid=""
 cleanup() {
@@ -17,19 +19,13 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  [ -s "$work/stderr" ] && { echo "--- the game's stderr:" >&2; tail -40 "$work/stderr" >&2; }
-  exit 1
-}
+on_fail() { [ -s "$work/stderr" ] && { echo "--- the game's stderr:" >&2; tail -40 "$work/stderr" >&2; }; }
 
 # Sound goes into a file through ALSA; the wavetable MIDI driver gets Debian's patch set.
 prepare_folder() {
   mkdir -p "$work/game" "$work/home"
   cp "$dist/vell" "$work/game/"
-  printf 'pcm.!default { type file slave.pcm "null" file "%s/sound.raw" format "raw" }\n' \
-    "$work" >"$work/home/.asoundrc"
+  alsa_file_sink "$work/home" "$work/sound.raw"
   printf '[sound]\npatches = /etc/timidity/freepats.cfg\n' >"$work/game/allegro.cfg"
   printf 'from an earlier run\r\n' >"$work/game/log.txt"
 }
@@ -43,23 +39,6 @@ start_game() {
   game_pid=$!
 }
 
-# Waits up to $1 seconds for the game to end; its status goes to $status.
-wait_for_exit() {
-  local i
-  for ((i = 0; i < $1 * 10; i++)); do
-    if ! kill -0 "$game_pid" 2>/dev/null; then
-      wait "$game_pid"
-      status=$?
-      game_pid=""
-      return 0
-    fi
-    sleep 0.1
-  done
-  fail "the game did not end within $1 s"
-}
-
-shot() { xwd -root -silent | convert xwd:- png:"$1"; }
-
 # Number of pixels of region WxH+X+Y that differ between two pictures by more than a 16-bit
 # colour's rounding.
 region_difference() {
@@ -68,21 +47,35 @@ region_difference() {
   compare -metric AE -fuzz 6% "$work/a.png" "$work/b.png" null: 2>&1 | cut -d' ' -f1
 }
 
-# Polls screenshots for up to $1 seconds until region $3 matches reference $2 (at most 1% of its
-# pixels differ) when $4 is "same", or until it no longer does when $4 is "differs".
-wait_for_region() {
-  local seconds=$1 reference=$2 region=$3 wanted=$4 i diff size
+# region_is REFERENCE REGION same|differs: region WxH+X+Y of the screen matches REFERENCE (at most
+# 1% of its pixels differ), or no longer does; the game must still run.
+region_is() {
+  local reference=$1 region=$2 wanted=$3 diff size
   size=$(($(echo "$region" | cut -dx -f1) * $(echo "$region" | cut -dx -f2 | cut -d+ -f1)))
-  for ((i = 0; i < seconds * 4; i++)); do
-    kill -0 "$game_pid" 2>/dev/null || fail "the game ended while waiting for $reference $wanted in $region"
-    shot "$work/shot.png"
-    diff=$(region_difference "$work/shot.png" "$reference" "$region")
-    if [ "$wanted" = same ] && [ "$diff" -le $((size / 100)) ]; then return 0; fi
-    if [ "$wanted" = differs ] && [ "$diff" -gt $((size / 100)) ]; then return 0; fi
-    sleep 0.25
-  done
-  cp "$work/shot.png" "/tmp/vell-e2e-last-shot.png" 2>/dev/null
-  fail "region $region of the screen never became $wanted to $reference (last shot: /tmp/vell-e2e-last-shot.png)"
+  kill -0 "$game_pid" 2>/dev/null || fail "the game ended while waiting for $reference $wanted in $region"
+  screenshot png:"$work/shot.png"
+  diff=$(region_difference "$work/shot.png" "$reference" "$region")
+  if [ "$wanted" = same ]; then [ "$diff" -le $((size / 100)) ]; else [ "$diff" -gt $((size / 100)) ]; fi
+}
+
+# Polls the screen for up to $1 seconds until region $3 is $4 ("same" or "differs") to reference $2.
+wait_for_region() {
+  wait_until "$1" region_is "$2" "$3" "$4" ||
+    fail "region $3 of the screen never became $4 to $2"
+}
+
+# press_for_region KEY REFERENCE REGION same|differs: holds KEY until the region is as wanted; the
+# game's keys do nothing more when held again once seen.
+press_for_region() {
+  repeat_until "$E2E_SETTLE_SECONDS" "hold_key $1" region_is "$2" "$3" "$4" ||
+    fail "region $3 of the screen never became $4 to $2 after $1"
+}
+
+# The library's message box is shown (its window is put in window); the game must still run.
+message_box() {
+  kill -0 "$game_pid" 2>/dev/null || fail "the game ended without showing its message"
+  window=$(xdotool search --class xmessage 2>/dev/null | head -1)
+  [ -n "$window" ]
 }
 
 # Left or top edge of a length centred on a point: nearest integer to point - length / 2, a half
@@ -90,12 +83,6 @@ wait_for_region() {
 centred_at() {
   awk -v p="$1" -v n="$2" 'BEGIN { v = p - n / 2; r = int(v);
     if (v - r == 0.5) print (r % 2 == 0 ? r : r + 1); else print int(v + 0.5) }'
-}
-
-hold_key() {
-  xdotool keydown "$1"
-  sleep 0.1
-  xdotool keyup "$1"
 }
 
 # A picture of the game's datafile, exported by the library's tool to $work/object<index>.png.
@@ -143,29 +130,27 @@ play)
   wait_for_region 60 "$title" 800x480+0+0 same
   [ -e "$work/game/log.txt" ] && fail "log.txt of the earlier run is still there"
 
-  hold_key p
-  wait_for_region 10 "$title" 800x480+0+0 differs
+  press_for_region p "$title" 800x480+0+0 differs
   # Play: the band between the counters and the highest arc shows the field's own picture.
-  wait_for_region 10 "$field" 800x45+0+50 same
+  wait_for_region "$E2E_SETTLE_SECONDS" "$field" 800x45+0+50 same
   # The catcher follows the mouse from lane to lane.
   convert "$work/object12.png" -fuzz 3% -transparent '#ff00ff' png:"$work/catcher.png"
   for lane in "100 170" "400 360" "700 540" "314 170" "315 360"; do
     read -r mouse left <<<"$lane"
     xdotool mousemove "$mouse" 300
     convert "$field" "$work/catcher.png" -geometry "+$left+565" -composite png:"$work/with_catcher.png"
-    wait_for_region 10 "$work/with_catcher.png" "99x34+$left+565" same
+    wait_for_region "$E2E_SETTLE_SECONDS" "$work/with_catcher.png" "99x34+$left+565" same
   done
 
   # Game over writes "GameOver" where play shows only the field.
-  hold_key Escape
-  wait_for_region 10 "$field" 160x28+300+100 differs
-  wait_for_region 10 "$field" 800x45+0+50 same
+  press_for_region Escape "$field" 160x28+300+100 differs
+  wait_for_region "$E2E_SETTLE_SECONDS" "$field" 800x45+0+50 same
 
-  hold_key q
-  wait_for_region 10 "$title" 800x480+0+0 same
+  press_for_region q "$title" 800x480+0+0 same
 
-  hold_key Escape
-  wait_for_exit 10
+  until_exit "$game_pid" "$E2E_EXIT_SECONDS" "hold_key Escape"
+  [ "$status" != running ] || fail "the game did not quit from the title on Esc"
+  game_pid=""
   [ "$status" -eq 0 ] || fail "exit status $status, expected 0"
   [ -e "$work/game/log.txt" ] && fail "a clean run wrote log.txt"
   [ -s "$work/sound.raw" ] || fail "no sound reached the ALSA file sink"
@@ -186,22 +171,16 @@ missing-data)
   prepare_folder
   start_game
   # The intro's waits (12 s) run first; then the message box of the library appears.
-  window=""
-  for ((i = 0; i < 600; i++)); do
-    kill -0 "$game_pid" 2>/dev/null || fail "the game ended without showing its message"
-    window=$(xdotool search --class xmessage 2>/dev/null | head -1)
-    [ -n "$window" ] && break
-    sleep 0.1
-  done
-  [ -n "$window" ] || fail "no message box appeared"
+  wait_until 60 message_box || fail "no message box appeared"
   printf 'Not dat file.\r\n' | cmp -s - "$work/game/log.txt" ||
     fail "log.txt is not exactly \"Not dat file.\" CR LF: $(od -c "$work/game/log.txt" 2>&1 | head -3)"
   # Its OK button lies at the bottom left of the box.
-  height=$(xwininfo -id "$window" | awk '/Height:/ {print $2}')
-  xdotool mousemove --window "$window" 16 $((height - 16)) mousedown 1
-  sleep 0.2
-  xdotool mouseup 1
-  wait_for_exit 10
+  read -r left top height < <(xwininfo -id "$window" |
+    awk '/Absolute upper-left X:/ {x = $4} /Absolute upper-left Y:/ {y = $4} /Height:/ {h = $2}
+      END {print x, y, h}')
+  until_exit "$game_pid" "$E2E_EXIT_SECONDS" "click $((left + 16)) $((top + height - 16))"
+  [ "$status" != running ] || fail "the game did not end once its message was clicked away"
+  game_pid=""
   [ "$status" -ne 0 ] || fail "exit status 0 after the datafile failed to load"
   ;;
 

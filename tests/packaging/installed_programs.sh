@@ -6,8 +6,10 @@
 # Usage: installed_programs.sh BUILD_DIR (run under with_xvfb.sh 800x600x24)
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source-path=SCRIPTDIR source=../support/e2e.sh
+source "$here/../support/e2e.sh"
 # shellcheck source=lib.sh
-source "$here/lib.sh"
+source "$here/lib.sh"  # after the shared helpers: its fail counts and lets the checks go on
 build=$1
 
 install_prefix "$build"
@@ -28,83 +30,54 @@ start() {
   (cd / && exec env -i PATH=/usr/bin:/bin DISPLAY="$DISPLAY" HOME="$home" \
     "$@" "${as_player[@]}" "$launcher" >"$tmp/$(basename "$launcher").out" 2>&1) &
   pid=$!
-}
-# wait_exit SECONDS: waits, bounded, for the started program to end; sets status (none when it runs on).
-wait_exit() {
-  local tries=$(($1 * 10))
-  status=none
-  while [ "$tries" -gt 0 ]; do
-    if ! kill -0 "$pid" 2>/dev/null; then
-      wait "$pid"
-      status=$?
-      return
-    fi
-    sleep 0.1
-    tries=$((tries - 1))
-  done
+  status=running
 }
 # program_pid: the started program's process (under a tracer, the tracer's child).
 program_pid() {
   if [ ${#tracer[@]} -eq 0 ]; then echo "$pid"; else pgrep -P "$pid" | head -1; fi
 }
+# is_program PROGRAM: the started process is PROGRAM now; its working directory goes to cwd.
+is_program() {
+  local process
+  process=$(program_pid)
+  [ -n "$process" ] && [ "$(readlink -f "/proc/$process/exe")" = "$(readlink -f "$1")" ] &&
+    cwd=$(readlink -f "/proc/$process/cwd")
+}
 # running PROGRAM: waits, bounded, until the started process is PROGRAM, then prints its working
 # directory.
-running() {
-  local want process
-  want=$(readlink -f "$1")
-  for _ in $(seq 1 100); do
-    process=$(program_pid)
-    if [ -n "$process" ] && [ "$(readlink -f "/proc/$process/exe")" = "$want" ]; then
-      readlink -f "/proc/$process/cwd"
-      return
-    fi
-    sleep 0.05
-  done
-}
+running() { cwd="" && wait_until 30 is_program "$1" && echo "$cwd"; }
 # stop: ends the started program if it still runs (under a tracer, the tracer's child).
 stop() {
-  [ -n "${pid:-}" ] && [ "$status" = none ] || return 0
+  [ -n "${pid:-}" ] && [ "$status" = running ] || return 0
   local child
   for child in $(pgrep -P "$pid"); do kill "$child" 2>/dev/null; done
   kill "$pid" 2>/dev/null
   wait "$pid" 2>/dev/null
 }
 # region W H X Y: a signature of the pixels of a screen rectangle.
-region() { xwd -root -silent | convert xwd:- -crop "$1x$2+$3+$4" +repage -format '%# %[fx:mean]' info:; }
+region() { screenshot -crop "$1x$2+$3+$4" +repage -format '%# %[fx:mean]' info:; }
 
 # 1. The setup: wait until its main menu stands still on the screen, then click "Save and Exit"
 # (the button spans x 29 to 153 and y 144 to 166 of the setup's 320x200 screen).
-status=none
 trap 'stop; remove_tmp' EXIT
 trap 'exit 1' TERM INT
 tracer=()
 start "$prefix/bin/vell-setup"
 expect "the setup runs in the player's folder" "$(running "$game/setup")" "$(readlink -f "$user")"
 # Until the menu stands, the screen may still move: its place is read again at every look.
-shown=""
 previous=""
-for _ in $(seq 1 150); do
+menu_stands() {
+  local origin now
   origin=$(xwininfo -root -tree | sed -n 's/.* 320x200+[0-9-]*+[0-9-]* *+\([0-9]*\)+\([0-9]*\)$/\1 \2/p' |
     sort -n | tail -1)
   read -r x y <<<"${origin:-0 0}"
   now="$origin $(region 125 23 $((x + 29)) $((y + 144)))"
-  if [ "$now" = "$previous" ] && awk -v mean="${now##* }" 'BEGIN { exit !(mean > 0.05) }'; then
-    shown=yes
-    break
-  fi
+  [ "$now" = "$previous" ] && awk -v mean="${now##* }" 'BEGIN { exit !(mean > 0.05) }' && return 0
   previous=$now
-  sleep 0.1
-done
-check "the main menu appeared" test -n "$shown"
-for _ in 1 2 3; do
-  xdotool mousemove $((x + 91)) $((y + 155))
-  sleep 0.3
-  xdotool mousedown 1
-  sleep 0.2
-  xdotool mouseup 1
-  wait_exit 15
-  [ "$status" = none ] || break
-done
+  return 1
+}
+check "the main menu appeared" wait_until "$E2E_SETTLE_SECONDS" menu_stands
+until_exit "$pid" 45 "click $((x + 91)) $((y + 155))"
 stop
 expect "the setup ends after Save and Exit" "$status" 0
 for line in '[system]' 'keyboard = fr' 'language = en' '[mouse]' '[sound]' '[joystick]' 'kept = yes'; do
@@ -125,28 +98,16 @@ check "the game's library looks in the player's folder" \
   grep -qxF "ALLEGRO=$user" <(tr '\0' '\n' <"/proc/$(program_pid)/environ")
 # opened PATH: the trace shows PATH opened with success.
 opened() { grep -F "openat(AT_FDCWD, \"$1\", " "$tmp/game.trace" 2>/dev/null | grep -qE '= [0-9]+$'; }
-loaded=""
-for _ in $(seq 1 100); do
-  if [ ${#tracer[@]} -eq 0 ] || opened "$user/allegro.cfg"; then loaded=yes; break; fi
-  sleep 0.1
-done
-[ ${#tracer[@]} -eq 0 ] || check "the game loads the saved allegro.cfg" test -n "$loaded"
+[ ${#tracer[@]} -eq 0 ] ||
+  check "the game loads the saved allegro.cfg" wait_until 30 opened "$user/allegro.cfg"
 
 # After the intro screens the game loads its datafile and shows the title; Esc there quits.
-played=""
-for _ in $(seq 1 600); do
-  if opened vellres/vell.dat || [ ${#tracer[@]} -eq 0 ]; then played=yes; break; fi
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-check "the game loads vellres/vell.dat from the player's folder" test -n "$played"
-for _ in $(seq 1 40); do
-  xdotool keydown Escape
-  sleep 0.1
-  xdotool keyup Escape
-  wait_exit 1
-  [ "$status" = none ] || break
-done
+# played: the game has loaded its datafile (untraced, it is taken to have).
+played() { [ ${#tracer[@]} -eq 0 ] || opened vellres/vell.dat; }
+played_or_ended() { played || process_ended "$pid"; }
+wait_until 60 played_or_ended
+check "the game loads vellres/vell.dat from the player's folder" played
+until_exit "$pid" 60 "hold_key Escape"
 stop
 expect "the game quits from the title with Esc" "$status" 0
 check "no log or settings file in the installed game folder" test ! -e "$game/log.txt"

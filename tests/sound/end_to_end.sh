@@ -4,6 +4,8 @@
 # Screen positions are those of the dialogs once centred on the 320x200 screen.
 set -u
 dist=$1
+# shellcheck source-path=SCRIPTDIR source=../support/e2e.sh
+source "$(dirname "$0")/../support/e2e.sh"
 work=$(mktemp -d /tmp/sound-e2e.XXXXXX)
 pid=""
 cleanup() {
@@ -11,59 +13,19 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; [ -f "$work/allegro.cfg" ] && cat "$work/allegro.cfg" >&2; exit 1; }
+on_fail() { [ -f "$work/allegro.cfg" ] && cat "$work/allegro.cfg" >&2; }
 
 # What the screen shows between the banner and the help line (both keep changing on their own).
-screen_hash() { xwd -root -silent | convert xwd:- -crop 320x160+0+20 +repage rgb:- | md5sum; }
+E2E_REGION=320x160+0+20
 
-# Waits until the picture has held still for three polls and differs from $1; prints its hash.
-wait_settled() {
-  local before=$1 last="" same=0 now
-  for _ in $(seq 1 150); do
-    now=$(screen_hash)
-    if [ "$now" = "$last" ]; then same=$((same + 1)); else same=0; fi
-    last=$now
-    if [ $same -ge 2 ] && [ "$now" != "$before" ]; then echo "$now"; return 0; fi
-    sleep 0.1
-  done
-  return 1
-}
-
-# True when the picture differs from $2 within $1 tenths of a second.
-changed_within() {
-  for _ in $(seq 1 "$1"); do
-    [ "$(screen_hash)" != "$2" ] && return 0
-    sleep 0.1
-  done
-  return 1
-}
-
-# A click that the library sees: the pointer goes there, then the button is held for 200 ms; then
-# the wait for the picture it brings. The library polls the button, so on a busy machine a click can
-# pass unseen: one that changed nothing at all is made again. With a fourth argument "same" the
-# click may bring no change, and is made once.
-click() {
-  xdotool mousemove "$1" "$2"
-  local here attempt
-  here=$(wait_settled "none") || fail "screen does not settle before clicking at $1,$2"
-  for attempt in 1 2 3; do
-    xdotool mousedown 1; sleep 0.2; xdotool mouseup 1
-    [ "${4:-}" = same ] && { wait_settled "none" >/dev/null; return 0; }
-    changed_within 30 "$here" && break
-  done
-  wait_settled "$here" >/dev/null || fail "nothing changed after clicking at $1,$2 ($3)"
-}
-
-# Keys are held for 100 ms so that the library's keyboard driver sees each of them.
-press() { for k in "$@"; do xdotool keydown "$k"; sleep 0.1; xdotool keyup "$k"; done; }
 type_text() {
   local text=$1 i c
   for ((i = 0; i < ${#text}; i++)); do
     c=${text:i:1}
     case $c in
-      .) press period ;;
-      /) press slash ;;
-      *) press "$c" ;;
+      .) hold_key period ;;
+      /) hold_key slash ;;
+      *) hold_key "$c" ;;
     esac
   done
 }
@@ -71,8 +33,8 @@ type_text() {
 # Replaces the text of the edit field at x, y: the pointer over it gives it the focus (the click
 # only moves its cursor), End and BackSpace clear it.
 edit_field() {
-  click "$1" "$2" "an edit field" same
-  press End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace
+  click_step "$1" "$2" "an edit field" same
+  hold_key End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace
   type_text "$3"
 }
 
@@ -81,52 +43,46 @@ start_setup() {
   blank=$(screen_hash)
   (cd "$work" && HOME=$work exec ./setup) &
   pid=$!
-  wait_settled "$blank" >/dev/null || fail "the main menu did not come up"
+  wait_settled "$blank" || fail "the main menu did not come up"
 }
 
-# Waits, bounded, for the setup to end after "Save and Exit".
-wait_exit() {
-  for _ in $(seq 1 200); do
-    kill -0 "$pid" 2>/dev/null || { wait "$pid"; pid=""; return 0; }
-    sleep 0.1
-  done
-  fail "the setup did not exit"
+save_and_exit() {
+  until_exit "$pid" 30 "click 90 155"
+  [ "$status" != running ] || fail "the setup did not exit after Save and Exit"
+  pid=""
 }
 
 expect_line() { grep -qx "$1" "$work/allegro.cfg" || fail "allegro.cfg lacks the line '$1'"; }
 
 cp -r "$dist"/. "$work"/
 rm -f "$work/allegro.cfg"
-echo "pcm.!default { type file slave.pcm \"null\" file \"$work/out.raw\" format \"raw\" }" >"$work/.asoundrc"
-cp /etc/timidity/freepats.cfg "$work/default.cfg"
-ln -s /usr/share/midi/freepats/Tone_000 /usr/share/midi/freepats/Drum_000 "$work/"
+alsa_file_sink "$work" "$work/out.raw"
+freepats_beside "$work"
 
 # Digital Driver -> Autodetect -> volume 200 -> OK -> Save and Exit.
 start_setup
-click 90 71 "Digital Driver"
-click 100 48 "the Autodetect entry" same
-click 90 147 "OK of the driver dialog"
+click_step 90 71 "Digital Driver"
+click_step 100 48 "the Autodetect entry" same
+click_step 90 147 "OK of the driver dialog"
 edit_field 185 61 200
-click 90 136 "OK of the parameter dialog"
-click 90 155 "Save and Exit"
-wait_exit
+click_step 90 136 "OK of the parameter dialog"
+save_and_exit
 expect_line "digi_card = -1"
 expect_line "digi_volume = 200"
 
 # Midi Driver -> DIGMID (the file of the first run is read again, and its other keys kept) -> voices, volume and patch set -> OK -> Save and Exit.
 start_setup
-click 228 71 "Midi Driver"
-click 100 81 "the DIGMID entry"
-click 90 147 "OK of the driver dialog"
+click_step 228 71 "Midi Driver"
+click_step 100 81 "the DIGMID entry"
+click_step 90 147 "OK of the driver dialog"
 edit_field 135 52 16
 edit_field 235 52 100
-click 140 90 "the patch set box"
+click_step 140 90 "the patch set box"
 type_text default.cfg
-press Return
-wait_settled "none" >/dev/null
-click 90 146 "OK of the parameter dialog"
-click 90 155 "Save and Exit"
-wait_exit
+hold_key Return
+wait_settled none || fail "the screen did not settle after the file selector"
+click_step 90 146 "OK of the parameter dialog"
+save_and_exit
 expect_line "midi_card = DIGI"
 expect_line "midi_voices = 16"
 expect_line "midi_volume = 100"

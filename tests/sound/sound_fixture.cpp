@@ -15,7 +15,12 @@
 #include "frame/main_menu.h"
 #include "frame/startup.h"
 #include "sound/driver_dialog.h"
+#include "sound/param_dialog.h"
 #include "sound/sound_params.h"
+#include "sound/sound_test.h"
+
+// Where the pointer waits while the tests drive keys: off every object of the sound dialogs.
+enum { PARK_X = 2, PARK_Y = 22 };
 
 void start_sound_config(const std::string &file_text) {
   FILE *file = fopen("allegro.cfg", "w");
@@ -44,17 +49,76 @@ DIALOG *running_dialog(void) {
   return top.state == DIALOG_RUNNING ? top.dialog : nullptr;
 }
 
+static const char *dialog_name(DIALOG *dialog) {
+  if (!dialog) return "no dialog (a transition)";
+  if (dialog == main_dialog) return "the main menu";
+  if (dialog == driver_dialog) return "the driver dialog";
+  if (dialog == param_dialog) return "the parameter dialog";
+  if (dialog == sound_test_dialog) return "the sound test dialog";
+  return "another dialog";
+}
+
+// Closes dialogs with Esc until the main menu runs again, so that the tests after a failed one
+// start where they expect to.
+static void return_to_main(void) {
+  pump_until(
+      [] {
+        DIALOG *top = running_dialog();
+        if (top == main_dialog) return true;
+        if (top && !keypressed()) press_key(KEY_ESC, 27);
+        return false;
+      },
+      5);
+}
+
 bool wait_running(DIALOG *dialog) {
-  return pump_until([dialog] { return running_dialog() == dialog; });
+  // A wrong dialog that runs on with no key left to read will not give way: the wait ends early
+  // rather than spending its whole bound on every later step.
+  auto wrong_since = std::chrono::steady_clock::now();
+  int wrong_updates = 0;
+  DIALOG *top = nullptr;
+  bool ok = pump_until([&] {
+    top = running_dialog();
+    if (top == dialog) return true;
+    if (!top || keypressed()) {
+      wrong_updates = 0;
+      return false;
+    }
+    if (wrong_updates++ == 0) wrong_since = std::chrono::steady_clock::now();
+    return wrong_updates > 10 &&
+           std::chrono::steady_clock::now() - wrong_since > std::chrono::seconds(2);
+  });
+  if (ok && top == dialog) return true;
+  ADD_FAILURE() << "waited for " << dialog_name(dialog) << " to run; " << dialog_name(top)
+                << (ok ? " runs on instead" : " after the wait's bound");
+  return_to_main();
+  return false;
+}
+
+// The library gives the focus to the object under the pointer whenever the pointer comes onto
+// another object, and a dialog that comes back to running starts with none under it: over a
+// list, the pointer would take the focus from the object a test presses its key on. So before a
+// key the pointer is parked where no object of the running dialog wants the focus.
+static void park_pointer(void) {
+  if (mouse_x != PARK_X || mouse_y != PARK_Y) position_mouse(PARK_X, PARK_Y);
+  DIALOG *top = running_dialog();
+  for (DIALOG *d = top; d && d->proc; d++) {
+    bool under = PARK_X >= d->x && PARK_X < d->x + d->w && PARK_Y >= d->y && PARK_Y < d->y + d->h;
+    if (under && !(d->flags & D_HIDDEN) && (object_message(d, MSG_WANTFOCUS, 0) & D_WANTFOCUS))
+      ADD_FAILURE() << "the parked pointer lies on object " << d - top << " of "
+                    << dialog_name(top);
+  }
 }
 
 void press_on(int object, int scancode, int ascii) {
   ACTIVE_DIALOG &top = dialog_stack[dialog_depth - 1];
+  park_pointer();
   offer_focus(top.dialog, object, &top.player->focus_obj, TRUE);
   press_key(scancode, ascii);
 }
 
 void press_key(int scancode, int ascii) {
+  park_pointer();
   simulate_keypress((scancode << 8) | ascii);
 }
 
@@ -127,8 +191,7 @@ channel_energy measure_recording(long offset, long frames) {
 int main(int argc, char **argv) {
   testing::InitGoogleTest(&argc, argv);
   if (setup_start() != 0) return 1;
-  // The library gives the focus to the object under the pointer; park it where no dialog has one.
-  position_mouse(2, 22);
+  position_mouse(PARK_X, PARK_Y);
   if (!wait_running(main_dialog)) return 1;
   return RUN_ALL_TESTS();
 }

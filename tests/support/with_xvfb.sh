@@ -4,18 +4,20 @@
 # waits, bounded, until it answers, exports DISPLAY, runs the command and stops the server afterwards,
 # returning the command's status. The command is bounded too (VELL_TEST_TIMEOUT seconds, default 600)
 # and is stopped with the server when the wrapper itself is stopped, so no test outlives its run.
+# When the command fails, the wrapper says whether the server was still running, with its messages.
 set -u
 geometry=$1; shift
 fifo=$(mktemp -u /tmp/xvfb-fd.XXXXXX)
+log=$(mktemp /tmp/xvfb-log.XXXXXX)
 mkfifo "$fifo"
-Xvfb -displayfd 3 -screen 0 "$geometry" -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 "$geometry" -nolisten tcp 3>"$fifo" >"$log" 2>&1 &
 xpid=$!
 cpid=""
 cleanup() {
   [ -n "$cpid" ] && kill -TERM "$cpid" 2>/dev/null
   kill "$xpid" 2>/dev/null
   wait "$xpid" 2>/dev/null
-  rm -f "$fifo"
+  rm -f "$fifo" "$log"
 }
 trap cleanup EXIT
 trap 'exit 143' TERM INT HUP
@@ -33,4 +35,9 @@ cpid=$!
 wait "$cpid"
 status=$?
 cpid=""
+if [ "$status" -ne 0 ] && [ "$status" -ne 77 ]; then
+  if kill -0 "$xpid" 2>/dev/null; then state="still running"; else state="gone"; fi
+  echo "with_xvfb: the command ended with status $status; Xvfb $DISPLAY was $state; its messages:" >&2
+  tail -20 "$log" >&2
+fi
 exit $status
