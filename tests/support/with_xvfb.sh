@@ -1,34 +1,54 @@
 #!/usr/bin/env bash
 # Runs a command under a private Xvfb server: with_xvfb.sh WxHxD command [args...]
-# The server picks a free display itself (-displayfd), so parallel tests never collide; the script
-# waits, bounded, until it answers, exports DISPLAY, runs the command and stops the server afterwards,
-# returning the command's status. The command is bounded too (VELL_TEST_TIMEOUT seconds, default 600)
+# The wrapper takes a free display number under a lock and checks that the server owns it, so
+# parallel tests never collide; it waits, bounded, until the server answers, exports DISPLAY, runs
+# the command and stops the server afterwards, returning the command's status. The command is bounded too (VELL_TEST_TIMEOUT seconds, default 600)
 # and is stopped with the server when the wrapper itself is stopped, so no test outlives its run.
 # When the command fails, the wrapper says whether the server was still running, with its messages.
 set -u
 geometry=$1; shift
-fifo=$(mktemp -u /tmp/xvfb-fd.XXXXXX)
 log=$(mktemp /tmp/xvfb-log.XXXXXX)
-mkfifo "$fifo"
-Xvfb -displayfd 3 -screen 0 "$geometry" -nolisten tcp 3>"$fifo" >"$log" 2>&1 &
-xpid=$!
+xpid=""
 cpid=""
 cleanup() {
   [ -n "$cpid" ] && kill -TERM "$cpid" 2>/dev/null
-  kill "$xpid" 2>/dev/null
-  wait "$xpid" 2>/dev/null
-  rm -f "$fifo" "$log"
+  [ -n "$xpid" ] && { kill "$xpid" 2>/dev/null; wait "$xpid" 2>/dev/null; }
+  rm -f "$log"
 }
 trap cleanup EXIT
 trap 'exit 143' TERM INT HUP
-display=""
-read -r -t 30 display <"$fifo" || true
-[ -n "$display" ] || { echo "with_xvfb: Xvfb did not report a display" >&2; exit 1; }
-for _ in $(seq 1 200); do
-  DISPLAY=":$display" xdpyinfo >/dev/null 2>&1 && break
-  sleep 0.05
-done
-DISPLAY=":$display" xdpyinfo >/dev/null 2>&1 || { echo "with_xvfb: Xvfb :$display does not answer" >&2; exit 1; }
+
+# Starts a server on the first display number from $1 on whose lock file it can take, and sets
+# display; fails when that server does not come up as the display's owner. Xvfb's own choice of a
+# number (-displayfd) takes no lock file, so servers started together could share a number.
+start_server() {
+  local n _
+  for n in $(seq "$1" 999); do
+    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+    Xvfb ":$n" -screen 0 "$geometry" -nolisten tcp >"$log" 2>&1 &
+    xpid=$!
+    display=$n
+    for _ in $(seq 1 200); do
+      kill -0 "$xpid" 2>/dev/null || break
+      if [ "$(tr -d ' \n' 2>/dev/null <"/tmp/.X$n-lock")" = "$xpid" ] &&
+        DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; then
+        return 0
+      fi
+      sleep 0.05
+    done
+    kill "$xpid" 2>/dev/null; wait "$xpid" 2>/dev/null; xpid=""
+  done
+  return 1
+}
+
+# Starts are serialised between wrappers, so two never race for one number.
+exec 9>"${TMPDIR:-/tmp}/vell-with-xvfb.lock"
+flock -w 120 9
+start_server $((100 + RANDOM % 400)) || start_server 100
+started=$?
+flock -u 9
+exec 9>&-
+[ "$started" = 0 ] || { echo "with_xvfb: no Xvfb server of our own could be started" >&2; cat "$log" >&2; exit 1; }
 export DISPLAY=":$display"
 timeout --kill-after=10 "${VELL_TEST_TIMEOUT:-600}" "$@" &
 cpid=$!
