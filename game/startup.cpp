@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "bitmap_font.h"
+#include "datafile_check.h"
 #include "play_rules.h"
 
 DATAFILE *game_data;
@@ -87,7 +88,8 @@ void init_system(void) {
 }
 
 int load_game_data(void) {
-  game_data = load_datafile("vellres/vell.dat");
+  const char *path = "vellres/vell.dat";
+  game_data = datafile_fits(path, DATA_KINDS, DAT_COUNT) ? load_datafile(path) : nullptr;
   if (game_data && !has_game_layout(game_data)) {
     unload_datafile(game_data);
     game_data = nullptr;

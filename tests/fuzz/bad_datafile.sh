@@ -29,7 +29,10 @@ run_case() {
   local status=$?
   local log
   log=$(od -An -c "$dir/log.txt" 2>/dev/null | tr -s ' ' | tr -d '\n')
-  if [ "$status" -ge 128 ] && grep -q "^bad_datafile  *$name\$" "$known" 2>/dev/null; then
+  # 255 is the game's own exit -1: no display or no 800x600 mode, not a crash.
+  if [ "$status" -eq 255 ]; then
+    echo "FAIL $name: vell could not start its display (status 255)"; failures=$((failures + 1))
+  elif [ "$status" -ge 128 ] && grep -q "^bad_datafile  *$name\$" "$known" 2>/dev/null; then
     echo "KNOWN FAULT, awaiting its owner: $name: vell ended by signal $((status - 128))"
   elif [ "$status" -ge 128 ]; then
     echo "FAIL $name: vell ended by signal $((status - 128)) (status $status)"; failures=$((failures + 1))

@@ -2,6 +2,7 @@
 #include "startup.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -61,6 +62,20 @@ TEST_F(LoadGameData, DatafileOfAnotherLayoutIsRefused) {
   EXPECT_EQ(load_game_data(), -1);
   EXPECT_EQ(game_data, nullptr);
   EXPECT_EQ(read_file("log.txt"), "Not dat file.\r\n");
+}
+
+// The library's loader crashes on a datafile cut short; the game refuses it before loading.
+TEST_F(LoadGameData, TheBuiltDatafileCutShortIsRefused) {
+  const std::string whole = read_file(BUILT_GAME_DIR "/vellres/vell.dat");
+  if (whole.empty()) GTEST_SKIP() << "vellres/vell.dat has not been built";
+  ASSERT_EQ(mkdir("vellres", 0755), 0);
+  for (const size_t size : {size_t{10}, whole.size() / 4, whole.size() / 2, whole.size() - 1}) {
+    std::remove("log.txt");
+    std::ofstream("vellres/vell.dat", std::ios::binary | std::ios::trunc) << whole.substr(0, size);
+    EXPECT_EQ(load_game_data(), -1) << "cut to " << size;
+    EXPECT_EQ(game_data, nullptr);
+    EXPECT_EQ(read_file("log.txt"), "Not dat file.\r\n") << "cut to " << size;
+  }
 }
 
 TEST_F(LoadGameData, TheBuiltDatafileLoadsInTheGamesLayout) {
