@@ -36,11 +36,11 @@ stage_fuzz() {
   local tree=$root/build-fuzz flags="-fsanitize=fuzzer-no-link,address,undefined"
   CC=clang CXX=clang++ cmake -S "$root" -B "$tree" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELL_FUZZ=ON \
     -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" >/dev/null &&
-    cmake --build "$tree" -j"$jobs" --target fuzz_error_split fuzz_settings fuzz_locale_lists >"$tree/build.log" 2>&1 ||
+    cmake --build "$tree" -j"$jobs" --target fuzz_error_split fuzz_settings fuzz_locale_lists fuzz_title_cut >"$tree/build.log" 2>&1 ||
     { tail -40 "$tree/build.log"; return 1; }
   local status=0 harness work
   mkdir -p "$tree/artifacts"
-  for harness in error_split settings locale_lists; do
+  for harness in error_split settings locale_lists title_cut; do
     work=$(mktemp -d)
     cp "$root/tests/fuzz/$harness/"* "$work/"
     echo "fuzz_$harness: ${FUZZ_SECONDS:-30} s from $(ls "$work" | wc -l) seeds"

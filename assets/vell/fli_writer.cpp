@@ -135,7 +135,7 @@ static bool encode_lc_line(bytes &out, const unsigned char *now, const unsigned 
 static bool encode_lc(const fli_writer &f, const unsigned char *pixels, bytes &out) {
   int w = f.width, first = -1, last = -1;
   for (int y = 0; y < f.height; y++)
-    if (std::memcmp(pixels + y * w, &f.previous[y * w], w)) {
+    if (std::memcmp(pixels + y * w, &f.previous[y * w], w) != 0) {
       if (first < 0) first = y;
       last = y;
     }

@@ -1,4 +1,5 @@
 // The library credit animation: the letters of ALLEGRO drop in, a ball hops along them, sparkles.
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -48,9 +49,9 @@ struct quantizer {
   const rgba *colours;
   std::vector<short> cache = std::vector<short>(1 << 18, -1);
   int index(rgba c) {
-    int r = static_cast<int>(clamp01(c.r) * 63 + 0.5f),
-        g = static_cast<int>(clamp01(c.g) * 63 + 0.5f),
-        b = static_cast<int>(clamp01(c.b) * 63 + 0.5f);
+    int r = static_cast<int>(std::lround(clamp01(c.r) * 63)),
+        g = static_cast<int>(std::lround(clamp01(c.g) * 63)),
+        b = static_cast<int>(std::lround(clamp01(c.b) * 63));
     short &slot = cache[(r << 12) | (g << 6) | b];
     if (slot < 0) {
       float best = 1e9f;

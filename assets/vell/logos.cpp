@@ -80,7 +80,9 @@ BITMAP *paint_compiler_logo(const char *font_path) {
       rgb(255, 255, 255), rgb(200, 220, 255), rgb(8, 20, 60), 2.5f, rgb(0, 0, 20, 0.6f), 2, 3};
   ink_mask cpp = render_text_mask(font_path, "C++", 58, 1.0f);
   if (!cpp.w) return nullptr;
-  paint_ink(c, cpp, static_cast<int>(hx - cpp.advance / 2), static_cast<int>(hy + 21), 42, white);
+  // Pen x, baseline, then the cap height of "C++" at 58 pixels.
+  const int pen = static_cast<int>(hx - cpp.advance / 2), baseline = static_cast<int>(hy + 21);
+  paint_ink(c, cpp, pen, baseline, 42.0f, white);
 
   text_style warm = {
       rgb(255, 244, 200), rgb(255, 150, 40), rgb(60, 20, 0), 3.0f, rgb(0, 0, 0, 0.6f), 3, 4};

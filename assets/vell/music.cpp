@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -58,7 +59,7 @@ static const bar_notes phrase_b[8] = {
 
 // A A' B A: 32 bars, about 36 seconds; the last bar leads back into the first.
 static const bar_notes *const form[] = {phrase_a, phrase_a2, phrase_b, phrase_a};
-enum { PHRASE_BARS = 8, BARS = PHRASE_BARS * sizeof form / sizeof form[0], MIDDLE_PHRASE = 2 };
+enum { PHRASE_BARS = 8, BARS = PHRASE_BARS * std::size(form), MIDDLE_PHRASE = 2 };
 
 // Chords as a root pitch class and a close voicing around middle C.
 static const struct {
@@ -78,7 +79,7 @@ static const struct {
 };
 
 static int chord_index(const char *name) {
-  for (size_t i = 0; i < sizeof chords / sizeof chords[0]; i++)
+  for (size_t i = 0; i < std::size(chords); i++)
     if (!std::strcmp(chords[i].name, name)) return static_cast<int>(i);
   return -1;
 }
@@ -212,7 +213,7 @@ int write_music(const char *path) {
 
   long end = static_cast<long>(BARS) * BAR;
   const track *tracks[] = {&conductor, &lead, &glock, &organ, &tuba, &drums};
-  int count = sizeof tracks / sizeof tracks[0];
+  int count = static_cast<int>(std::size(tracks));
   std::vector<unsigned char> file = {'M',
                                      'T',
                                      'h',

@@ -48,10 +48,13 @@ void help_push_char(int c) {
   ustrzncpy(help_chars, sizeof help_chars, row, row_length());
 }
 
-// The colour of a character cell at x: bright at the centre, fading towards both edges.
+// The colour of a character cell at x: bright at the centre, fading by one step every 32nd of
+// the screen's width towards both edges. Before a mode is set (or below 32 pixels wide) the step
+// is one pixel, so the line is simply dark away from the centre.
 int help_colour(int x, int fade) {
   int dist = ABS(SCREEN_W / 2 - x);
-  int v = 15 - dist / (SCREEN_W / 32);
+  int step = MAX(SCREEN_W / 32, 1);
+  int v = 15 - dist / step;
   if (v < 0) v = 0;
   return 16 + (v * fade) / 256;
 }

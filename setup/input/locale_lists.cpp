@@ -31,9 +31,61 @@ static void append_entry(const locale_list &list, char *code, char *name) {
   (*list.count)++;
 }
 
+// Whether bytes[0..size) is well-formed UTF-8: shortest forms only, no surrogates, nothing
+// above U+10FFFF, no sequence cut short.
+static bool well_formed_utf8(const unsigned char *bytes, long size) {
+  long i = 0;
+  while (i < size) {
+    const unsigned char lead = bytes[i];
+    int extra;
+    int code;
+    if (lead < 0x80) {
+      i++;
+      continue;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+      extra = 1, code = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      extra = 2, code = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      extra = 3, code = lead & 0x07;
+    } else {
+      return false;
+    }
+    if (size - i <= extra) return false;
+    for (int k = 1; k <= extra; k++) {
+      if ((bytes[i + k] & 0xC0) != 0x80) return false;
+      code = (code << 6) | (bytes[i + k] & 0x3F);
+    }
+    if ((extra == 2 && code < 0x800) || (extra == 3 && (code < 0x10000 || code > 0x10FFFF)) ||
+        (code >= 0xD800 && code <= 0xDFFF))
+      return false;
+    i += extra + 1;
+  }
+  return true;
+}
+
+// Whether an object's data can be read as a configuration text in the current encoding: in the
+// 8-bit ones no zero byte (it would end a line) and, in UTF-8, no broken sequence (the library's
+// configuration reader can loop forever on one).
+static bool readable_config_text(const DATAFILE *object) {
+  const unsigned char *bytes = static_cast<const unsigned char *>(object->dat);
+  const long size = object->size;
+  if (size > 0 && !bytes) return false;
+  const int format = get_uformat();
+  if (format == U_UNICODE) return true;
+  for (long i = 0; i < size; i++)
+    if (bytes[i] == 0) return false;
+  return format != U_UTF8 || well_formed_utf8(bytes, size);
+}
+
 // Display name of an object: its key read from the object itself as a configuration, the code
-// when the key is missing. The configuration state is pushed, so the working one is untouched.
-static char *read_display_name(const char *config_path, const char *name_key, const char *code) {
+// when the key is missing or the object is no readable text. The library reads "path#NAME" as
+// the first object of that name, so that is the one checked. The configuration state is pushed,
+// so the working one is untouched.
+static char *read_display_name(DATAFILE *datafile, const char *object_name, const char *config_path,
+                               const char *name_key, const char *code) {
+  const DATAFILE *object = find_datafile_object(datafile, object_name);
+  if (!object || !readable_config_text(object)) return ustrdup(code);
   push_config_state();
   set_config_file(config_path);
   char *name = ustrdup(get_config_string(nullptr, name_key, code));
@@ -69,7 +121,7 @@ void load_locale_list(int which) {
     usetat(code, ustrlen(code) - list.suffix_length, 0);
     ustrzcpy(config_path, sizeof config_path, path);
     ustrzcat(config_path, sizeof config_path, name);
-    char *display = read_display_name(config_path, name_key, code);
+    char *display = read_display_name(datafile, name, config_path, name_key, code);
     if (!display) {
       free(code);
       continue;

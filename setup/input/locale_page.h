@@ -34,11 +34,11 @@ struct locale_list {
 extern const locale_list locale_lists[2];
 
 // Appends the datafile's objects to an empty list, or shows its error alert.
-void load_locale_list(int list);
+void load_locale_list(int which);
 void sort_keyboards(void);
 void sort_languages(void);
 // Index of the entry whose code is the list's setting (case ignored); a missing setting is
 // warned about and appended. -1 only when the list is empty.
-int select_current_setting(int list);
+int select_current_setting(int which);
 const char *keyboard_getter(int index, int *list_size);
 const char *language_getter(int index, int *list_size);

@@ -186,7 +186,7 @@ int param_handler(int object_index) {
 }
 
 // The file selector's title: the help up to the space before its first bracket.
-static void file_title(const char *help, char *title, int size) {
+void file_title(const char *help, char *title, int size) {
   ustrzcpy(title, size, help);
   if (!ugetc(title)) return;
   char *bracket = ustrchr(title + uoffset(title, 1), '(');

@@ -12,6 +12,9 @@ void build_param_dialog(void);
 int param_handler(int object_index);
 // Check box of a file path row; opens the file selector.
 int param_file_object(int msg, DIALOG *d, int c);
+// The file selector's title of a file row: its help in at most size bytes, cut before the first
+// "(" after its first character and one character shorter; the whole help when it has none.
+void file_title(const char *help, char *title, int size);
 // d_list_proc for a row's list (the row is kept in dp2).
 int param_list_object(int msg, DIALOG *d, int c);
 const char *frequency_text(int index, int *list_size);

@@ -59,6 +59,19 @@ TEST_F(Look, HelpColourByDistanceFromTheCentre) {
     EXPECT_EQ(help_colour(c.x, c.fade), c.colour) << "x " << c.x << " fade " << c.fade;
 }
 
+// Without a graphics mode the screen is 0 wide: the fade steps by one pixel instead of dividing
+// by zero.
+TEST_F(Look, HelpColourWithoutAScreenWidth) {
+  GFX_DRIVER *driver = gfx_driver;
+  gfx_driver = nullptr;
+  ASSERT_EQ(SCREEN_W, 0);
+  const int centre = help_colour(0, 256), near = help_colour(3, 256), far = help_colour(40, 256);
+  gfx_driver = driver;
+  EXPECT_EQ(centre, 31);
+  EXPECT_EQ(near, 28);
+  EXPECT_EQ(far, 16);
+}
+
 TEST_F(Look, RowIsDrawnInThoseColoursOnBlack) {
   static const char text[] = "########################################################";
   help_text = text;

@@ -23,7 +23,8 @@ struct object {
 };
 
 // The input is a sequence of fields separated by zero bytes: the first byte picks the list, then
-// alternately an object's name (made well-formed) and its text, taken as it is.
+// alternately an object's name (made well-formed) and its text, taken as it is, broken UTF-8
+// included.
 std::vector<object> objects_of(const uint8_t *data, size_t size) {
   std::vector<object> objects;
   std::vector<std::string> fields(1);
@@ -33,11 +34,8 @@ std::vector<object> objects_of(const uint8_t *data, size_t size) {
     else
       fields.back() += static_cast<char>(data[i]);
   }
-  // The texts are made well-formed too: the library's settings reader never returns from some
-  // broken UTF-8 (known/locale_lists-hang-broken-utf8 hangs load_locale_list in set_config_file),
-  // a fault that awaits a check in the loader before the library reads the object.
   for (size_t i = 0; i + 1 < fields.size() && objects.size() < 300; i += 2)
-    objects.push_back({as_utf8(fields[i]), as_utf8(fields[i + 1])});
+    objects.push_back({as_utf8(fields[i]), fields[i + 1]});
   return objects;
 }
 
@@ -61,15 +59,29 @@ bool write_datafile(const char *path, const std::vector<object> &objects) {
   return pack_fclose(f) == 0;
 }
 
-// The codes the list must hold: names whose first occurrence of the suffix ends them, cut.
-std::vector<std::string> expected_codes(const std::vector<object> &objects, const char *suffix) {
-  std::vector<std::string> codes;
+struct entry {
+  std::string code;
+  const object *from;
+};
+
+// The entries the list must hold: objects whose name the first occurrence of the suffix ends,
+// with that name cut.
+std::vector<entry> expected_entries(const std::vector<object> &objects, const char *suffix) {
+  std::vector<entry> entries;
   const size_t n = std::strlen(suffix);
   for (const object &o : objects) {
     const size_t at = o.name.find(suffix);
-    if (at != std::string::npos && at + n == o.name.size()) codes.push_back(o.name.substr(0, at));
+    if (at != std::string::npos && at + n == o.name.size())
+      entries.push_back({o.name.substr(0, at), &o});
   }
-  return codes;
+  return entries;
+}
+
+// Whether any object of that name (case ignored, as the library may) has a well-formed text.
+bool readable_text_named(const std::vector<object> &objects, const std::string &name) {
+  for (const object &o : objects)
+    if (ustricmp(o.name.c_str(), name.c_str()) == 0 && valid_utf8(o.text)) return true;
+  return false;
 }
 
 void require(bool condition, const char *what) {
@@ -100,15 +112,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (!write_datafile(list.datafile, objects)) std::abort();
 
   load_locale_list(which);
-  const std::vector<std::string> codes = expected_codes(objects, list.suffix);
+  const std::vector<entry> entries = expected_entries(objects, list.suffix);
   const int count = *list.count;
   require(count >= 0 && count <= LOCALE_LIST_SIZE, "count out of range");
   // One place stays free for a current setting that the datafile lacks.
-  require(static_cast<size_t>(count) == std::min<size_t>(codes.size(), LOCALE_LIST_SIZE - 1),
+  require(static_cast<size_t>(count) == std::min<size_t>(entries.size(), LOCALE_LIST_SIZE - 1),
           "count is not the number of matching objects");
   for (int i = 0; i < count; ++i) {
     require(list.codes[i] && list.names[i], "an entry without code or name");
-    require(codes[i] == list.codes[i], "a code is not the object's name without the suffix");
+    require(entries[i].code == list.codes[i], "a code is not the object's name without the suffix");
+    // A text that is no well-formed UTF-8 is not read: its object is named by its code. The
+    // library reads the first object of a name, so only a name whose objects are all broken is
+    // sure to give the code.
+    require(readable_text_named(objects, entries[i].from->name) || entries[i].code == list.names[i],
+            "a broken text was read for a name");
     require(std::strlen(list.names[i]) < 4096, "a runaway name");
   }
   const char *name =

@@ -39,6 +39,9 @@ class key_repeater {
  public:
   explicit key_repeater(const char *key_name);
   ~key_repeater();
+  // It owns its presser thread: a copy would join and free it twice.
+  key_repeater(const key_repeater &) = delete;
+  key_repeater &operator=(const key_repeater &) = delete;
 
  private:
   struct state;

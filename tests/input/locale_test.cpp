@@ -131,6 +131,33 @@ TEST_F(Locale, ObjectsAreTakenByTheirSuffix) {
   EXPECT_EQ(list_of(language_codes, language_count), (std::vector<std::string>{"ABC", "FR"}));
 }
 
+TEST_F(Locale, ObjectsThatAreNoTextInTheEncodingAreNamedByTheirCode) {
+  // Each broken object but HANG would have its name read from a valid line; the library's reader
+  // never returns from HANG's text, so no such object is read at all.
+  using namespace std::string_literals;
+  const std::string hang = "keyboa\xFF" + std::string(33, '\x99') +
+                           "F = Frrd_t\x01"
+                           "d\x0Es\nFCFG";
+  const std::string german = "Deutsch \xC3\xA4\xE2\x82\xAC\xF0\x9F\x8E\xB9";
+  const std::vector<datafile_object> objects = {
+      {"us.cfg",    "keyboard_name = United States\n"     },
+      {"cut.cfg",   "keyboard_name = Cut\n\xC3"           },
+      {"stray.cfg", "keyboard_name = Stray\n\x80\n"       },
+      {"long.cfg",  "keyboard_name = Overlong\n\xC0\xAF\n"},
+      {"hang.cfg",  hang                                  },
+      {"zero.cfg",  "keyboard_name = Zero\n\0\n"s         },
+      {"de.cfg",    "keyboard_name = " + german + "\n"    },
+  };
+  ASSERT_TRUE(make_datafile(home + "/keyboard.dat", objects));
+  load_locale_list(KEYBOARD_LIST);
+  EXPECT_TRUE(take_alerts().empty());
+  EXPECT_EQ(list_of(keyboard_codes, keyboard_count),
+            (std::vector<std::string>{"US", "CUT", "STRAY", "LONG", "HANG", "ZERO", "DE"}));
+  EXPECT_EQ(
+      list_of(keyboard_names, keyboard_count),
+      (std::vector<std::string>{"United States", "CUT", "STRAY", "LONG", "HANG", "ZERO", german}));
+}
+
 TEST_F(Locale, UnreadableDatafileGivesItsErrorAndTheOtherListStillWorks) {
   struct Case {
     const char *what;

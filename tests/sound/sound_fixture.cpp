@@ -166,8 +166,9 @@ bool dialog_answer::typed(void) const {
 }
 
 long recording_size(void) {
+  const char *path = getenv("SOUND_RAW");
   struct stat info;
-  return stat(getenv("SOUND_RAW"), &info) == 0 ? info.st_size : 0;
+  return path && stat(path, &info) == 0 ? info.st_size : 0;
 }
 
 // Frames are 16-bit unsigned stereo, interleaved; silence is 0x8000.
@@ -175,7 +176,8 @@ channel_energy measure_recording(long offset, long frames) {
   channel_energy energy = {0, 0};
   long wanted = offset + frames * 4;
   if (!pump_until([wanted] { return recording_size() >= wanted; })) return energy;
-  FILE *file = fopen(getenv("SOUND_RAW"), "rb");
+  const char *path = getenv("SOUND_RAW");
+  FILE *file = path ? fopen(path, "rb") : nullptr;
   if (!file) return energy;
   fseek(file, offset, SEEK_SET);
   std::vector<unsigned short> samples(frames * 2);
