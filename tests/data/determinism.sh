@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Makes the setup's datafile twice from scratch and compares both with the build's: same bytes each time.
-# usage: determinism.sh pack-script generator unifont.hex build-output-folder
+# usage: determinism.sh pack-script generator unifont.hex build-output-folder dat dat2c
 set -euo pipefail
-pack=$1 generator=$2 unifont=$3 built=$4
+pack=$1 generator=$2 unifont=$3 built=$4 dat=$5 dat2c=$6
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 for run in one two; do
-  "$pack" "$generator" "$unifont" "$work/$run"
+  "$pack" "$generator" "$unifont" "$work/$run" "$dat" "$dat2c"
 done
 status=0
 # setup_data.dat is left out: dat fills the palette's pad bytes from uninitialised memory, and dat2c

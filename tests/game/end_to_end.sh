@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The built game run for real: end_to_end.sh CASE DIST_DIR, CASE one of
+# The built game run for real: end_to_end.sh CASE DIST_DIR DAT (the library's dat tool), CASE one of
 #   play          title, P to play, Esc to game over, Q to title, Esc to quit (needs DISPLAY and the
 #                 real vellres/; exits 77, a skip, while vellres/vell.dat has not been built)
 #   no-display    without DISPLAY: status 255 and one line on stderr
@@ -10,6 +10,7 @@
 set -u
 case_name=$1
 dist=$(cd "$2" && pwd)
+dat=$3
 # shellcheck source-path=SCRIPTDIR source=../support/e2e.sh
 source "$(dirname "$0")/../support/e2e.sh"
 work=$(mktemp -d /tmp/vell-e2e.XXXXXX)
@@ -88,10 +89,10 @@ centred_at() {
 # A picture of the game's datafile, exported by the library's tool to $work/object<index>.png.
 export_object() {
   local index=$1 name
-  name=$(dat -l "$dist/vellres/vell.dat" 2>/dev/null | grep '^- ' | sed -n "$((index + 1))p" |
+  name=$("$dat" -l "$dist/vellres/vell.dat" 2>/dev/null | grep '^- ' | sed -n "$((index + 1))p" |
     awk '{print $4}')
   [ -n "$name" ] || fail "object $index of vell.dat has no name to export it by"
-  dat "$dist/vellres/vell.dat" -e "$name" -o "$work/export/" >/dev/null ||
+  "$dat" "$dist/vellres/vell.dat" -e "$name" -o "$work/export/" >/dev/null ||
     fail "dat could not export object $index ($name)"
   convert "$work/export/$name."* png:"$work/object$index.png"
 }
