@@ -28,18 +28,20 @@ BITMAP *data_bitmap(int index) {
 }
 
 void draw_background(int index) {
-  blit(data_bitmap(index), back_buffer, 0, 0, 0, 0, 800, 600);
+  blit(data_bitmap(index), back_buffer, 0, 0, 0, 0, DATA_OBJECTS[index].w, DATA_OBJECTS[index].h);
 }
 
-void draw_masked(int index, int w, int h, int x, int y) {
-  masked_blit(data_bitmap(index), back_buffer, 0, 0, x, y, w, h);
+// The object's rectangle from the layout table, or only w columns of it.
+void draw_masked(int index, int x, int y, int w = 0) {
+  masked_blit(data_bitmap(index), back_buffer, 0, 0, x, y, w ? w : DATA_OBJECTS[index].w,
+              DATA_OBJECTS[index].h);
 }
 
 // Centred lines, each cell_h + 10 below the previous one.
 template <int N>
 void draw_centred_lines(const char *const (&lines)[N], int top) {
   for (const char *line : lines) {
-    game_font.x = 400 - text_width(&game_font, line) / 2;
+    game_font.x = SCREEN_WIDTH / 2 - text_width(&game_font, line) / 2;
     game_font.y = top;
     draw_text(&game_font, back_buffer, line);
     top += game_font.cell_h + 10;
@@ -55,7 +57,7 @@ void draw_counters(void) {
 
   // Measured with two blanks, drawn with one: every one-digit count starts at x = 664.
   std::snprintf(text, sizeof text, "Tries  %d", tries);
-  game_font.x = 800 - text_width(&game_font, text);
+  game_font.x = SCREEN_WIDTH - text_width(&game_font, text);
   std::snprintf(text, sizeof text, "Tries %d", tries);
   draw_text(&game_font, back_buffer, text);
 }
@@ -80,9 +82,9 @@ void title_branch(void) {
 
 void game_over_branch(void) {
   draw_background(DAT_PLAYFIELD);
-  draw_masked(DAT_CORNER_FRONT, 100, 102, -20, 498);
-  draw_masked(DAT_CATCHER, 99, 34, 740, 565);
-  draw_masked(DAT_SCENERY, 299, 308, 460, 130);
+  draw_masked(DAT_CORNER_FRONT, CORNER_X, CORNER_Y);
+  draw_masked(DAT_CATCHER, FIXED_CATCHER_X, CATCHER_Y);
+  draw_masked(DAT_SCENERY, SCENERY_X, SCENERY_Y);
   draw_centred_lines(GAME_OVER_LINES, 100);
   if (key[KEY_P]) start_new_game();
   if (key[KEY_Q]) game_state = STATE_TITLE;
@@ -92,21 +94,21 @@ void game_over_branch(void) {
 
 void draw_play_frame(void) {
   draw_background(DAT_PLAYFIELD);
-  draw_masked(DAT_CORNER_BACK, 108, 18, -20, 498);
-  draw_masked(DAT_SCENERY, 295, 308, 460, 130);
+  draw_masked(DAT_CORNER_BACK, CORNER_X, CORNER_Y);
+  draw_masked(DAT_SCENERY, SCENERY_X, SCENERY_Y, SCENERY_PLAY_W);
   for (bouncer &b : bouncers) {
     b.sprite = data_bitmap(DAT_BOUNCER_0 + b.frame);
     if (b.active) rotate_sprite(back_buffer, b.sprite, b.draw_x, b.draw_y, ftofix(b.angle));
   }
-  draw_masked(DAT_CORNER_FRONT, 100, 102, -20, 498);
-  draw_masked(DAT_CATCHER, 99, 34, catcher_x, 565);
-  draw_masked(DAT_CATCHER, 99, 34, 740, 565);
+  draw_masked(DAT_CORNER_FRONT, CORNER_X, CORNER_Y);
+  draw_masked(DAT_CATCHER, catcher_x, CATCHER_Y);
+  draw_masked(DAT_CATCHER, FIXED_CATCHER_X, CATCHER_Y);
   draw_counters();
 }
 
 void present_frame(void) {
   vsync();
-  blit(back_buffer, screen, 0, 0, 0, 0, 800, 600);
+  blit(back_buffer, screen, 0, 0, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
 }
 
 void start_new_game(void) {

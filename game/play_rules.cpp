@@ -24,8 +24,8 @@ constexpr double BOUNCE_VY = -7.1;
 constexpr double GRAVITY = 0.1;
 constexpr double SPIN = 2.0;
 constexpr double AUTO_BOUNCE_X = 700.0;  // past it the fixed catcher bounces every object
-constexpr int SPRITE_W = 99;
-constexpr int SPRITE_H = 108;
+constexpr int SPRITE_W = DATA_OBJECTS[DAT_BOUNCER_0].w;  // all three frames have one size
+constexpr int SPRITE_H = DATA_OBJECTS[DAT_BOUNCER_0].h;
 
 // Lanes by x (both ends included) and the catcher's left edge in each.
 struct lane_span {

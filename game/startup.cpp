@@ -1,6 +1,7 @@
 // Start-up of the library and the display, the game's datafile, its log file and shutdown.
 #include "startup.h"
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -17,23 +18,25 @@ std::atomic<int> logic_ticks{0};
 
 namespace {
 
-// The kind of each object the game uses, by position.
-const int DATA_KINDS[DAT_COUNT] = {
-    DAT_BITMAP, DAT_BITMAP, DAT_BITMAP, DAT_BITMAP, DAT_SAMPLE, DAT_BITMAP, DAT_BITMAP,
-    DAT_SAMPLE, DAT_SAMPLE, DAT_BITMAP, DAT_BITMAP, DAT_MIDI,   DAT_BITMAP, DAT_BITMAP,
-};
+// The kind of each object the game uses, by position, as the pre-load check takes them.
+constexpr std::array<int, DAT_COUNT> data_kinds() {
+  std::array<int, DAT_COUNT> kinds{};
+  for (int i = 0; i < DAT_COUNT; ++i) kinds[i] = DATA_OBJECTS[i].kind;
+  return kinds;
+}
+constexpr std::array<int, DAT_COUNT> DATA_KINDS = data_kinds();
 
 // True when the datafile holds the fourteen objects in the expected kinds; any other file would
 // make the game read a sample as a bitmap.
 bool has_game_layout(const DATAFILE *data) {
   for (int i = 0; i < DAT_COUNT; ++i)
-    if (data[i].type == DAT_END || data[i].type != DATA_KINDS[i]) return false;
+    if (data[i].type == DAT_END || data[i].type != DATA_OBJECTS[i].kind) return false;
   return true;
 }
 
 int set_mode_800x600(int depth) {
   set_color_depth(depth);
-  return set_gfx_mode(GFX_AUTODETECT_FULLSCREEN, 800, 600, 0, 0);
+  return set_gfx_mode(GFX_AUTODETECT_FULLSCREEN, SCREEN_WIDTH, SCREEN_HEIGHT, 0, 0);
 }
 
 }  // namespace
@@ -89,7 +92,7 @@ void init_system(void) {
 
 int load_game_data(void) {
   const char *path = "vellres/vell.dat";
-  game_data = datafile_fits(path, DATA_KINDS, DAT_COUNT) ? load_datafile(path) : nullptr;
+  game_data = datafile_fits(path, DATA_KINDS.data(), DAT_COUNT) ? load_datafile(path) : nullptr;
   if (game_data && !has_game_layout(game_data)) {
     unload_datafile(game_data);
     game_data = nullptr;

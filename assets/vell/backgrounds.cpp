@@ -304,10 +304,10 @@ static canvas paint_scene() {
   paint_carousel(c);
   paint_field(c);
   paint_stage(c);
-  draw_canvas(c, paint_landmark(), LANDMARK_X, LANDMARK_Y);
+  draw_canvas(c, paint_landmark(), SCENERY_X, SCENERY_Y);
   // The launcher's far rim belongs to the scene too, so screens that draw only its front piece
   // still show a whole drum.
-  draw_canvas(c, paint_launcher_back(), LAUNCHER_X, LAUNCHER_Y);
+  draw_canvas(c, paint_launcher_back(), CORNER_X, CORNER_Y);
   return c;
 }
 
@@ -339,7 +339,7 @@ canvas paint_title_background(const char *font_path) {
     draw_canvas(c, ball, static_cast<int>(std::lround(x - 49.5f)),
                 static_cast<int>(std::lround(y - 54)));
   }
-  draw_canvas(c, paint_launcher_front(), LAUNCHER_X, LAUNCHER_Y);
+  draw_canvas(c, paint_launcher_front(), CORNER_X, CORNER_Y);
   draw_canvas(c, paint_catcher(), FIXED_CATCHER_X, CATCHER_Y);
   paint_marquee(c, 190, 36, 610, 206, "VELL", 120, font_path);
   // A dark plaque behind the two prompts (tops at y 500 and 540, 30 high).

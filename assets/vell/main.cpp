@@ -2,6 +2,7 @@
 // files.
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 
 #include "vell_assets.h"
@@ -53,27 +54,40 @@ static int landmark(const char *p) {
   return save_picture(p, paint_landmark(), true);
 }
 
-// The datafile's objects in the order the game addresses them.
-static const struct {
+// How each of the game's objects is made, in the order of the game's indices.
+static constexpr struct {
+  int index;
   const char *file;
-  const char *type;
   int (*make)(const char *path);
 } objects[] = {
-    {"bouncer_high.bmp",   "BMP",  bouncer_high      }, // 0
-    {"bouncer_near.bmp",   "BMP",  bouncer_near      }, // 1
-    {"bouncer_low.bmp",    "BMP",  bouncer_low       }, // 2
-    {"play_field.bmp",     "BMP",  play_field        }, // 3
-    {"bounce.wav",         "SAMP", write_bounce_sound}, // 4
-    {"launcher_back.bmp",  "BMP",  launcher_back     }, // 5
-    {"launcher_front.bmp", "BMP",  launcher_front    }, // 6
-    {"launch.wav",         "SAMP", write_launch_sound}, // 7
-    {"loss.wav",           "SAMP", write_loss_sound  }, // 8
-    {"glyph_sheet.bmp",    "BMP",  glyph_sheet       }, // 9
-    {"title_screen.bmp",   "BMP",  title_screen      }, // 10
-    {"music.mid",          "MIDI", write_music       }, // 11
-    {"catcher.bmp",        "BMP",  catcher           }, // 12
-    {"ferris_wheel.bmp",   "BMP",  landmark          }, // 13
+    {DAT_BOUNCER_0,    "bouncer_high.bmp",   bouncer_high      },
+    {DAT_BOUNCER_1,    "bouncer_near.bmp",   bouncer_near      },
+    {DAT_BOUNCER_2,    "bouncer_low.bmp",    bouncer_low       },
+    {DAT_PLAYFIELD,    "play_field.bmp",     play_field        },
+    {DAT_BOUNCE_SND,   "bounce.wav",         write_bounce_sound},
+    {DAT_CORNER_BACK,  "launcher_back.bmp",  launcher_back     },
+    {DAT_CORNER_FRONT, "launcher_front.bmp", launcher_front    },
+    {DAT_LAUNCH_SND,   "launch.wav",         write_launch_sound},
+    {DAT_LOSS_SND,     "loss.wav",           write_loss_sound  },
+    {DAT_GLYPHS,       "glyph_sheet.bmp",    glyph_sheet       },
+    {DAT_TITLE,        "title_screen.bmp",   title_screen      },
+    {DAT_MUSIC,        "music.mid",          write_music       },
+    {DAT_CATCHER,      "catcher.bmp",        catcher           },
+    {DAT_SCENERY,      "ferris_wheel.bmp",   landmark          },
 };
+
+static constexpr bool in_index_order() {
+  for (int i = 0; i < DAT_COUNT; ++i)
+    if (objects[i].index != i) return false;
+  return true;
+}
+static_assert(std::size(objects) == DAT_COUNT && in_index_order(),
+              "dat adds the objects in this order, and the game finds them by position");
+
+// The dat tool's name for an object kind.
+static const char *dat_type(int kind) {
+  return kind == DAT_SAMPLE ? "SAMP" : kind == DAT_MIDI ? "MIDI" : "BMP";
+}
 
 static int copy_file(const std::string &from, const std::string &to) {
   std::FILE *in = std::fopen(from.c_str(), "rb");
@@ -112,8 +126,9 @@ int main(int argc, char **argv) {
     std::string part = parts + o.file;
     if (o.make(part.c_str())) return fail(part);
     // -n0 keeps the order of adding, -s1 drops the grabber's dates so every build is identical.
-    std::string cmd = "'" + dat + "' -a -n0 -s1 -c2 -bpp 24 -t " + o.type + " '" + datafile +
-                      "' '" + part + "' >/dev/null";
+    std::string cmd = "'" + dat + "' -a -n0 -s1 -c2 -bpp 24 -t " +
+                      dat_type(DATA_OBJECTS[o.index].kind) + " '" + datafile + "' '" + part +
+                      "' >/dev/null";
     if (std::system(cmd.c_str())) return fail(datafile + " (" + cmd + ")");
   }
   if (save_and_free((parts + "logo2.bmp").c_str(), paint_game_logo(font_path)))

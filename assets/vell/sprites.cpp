@@ -39,7 +39,7 @@ canvas paint_bouncer(int frame, float spin) {
               ry = shapes[frame][3];
   static const rgba wedges[4] = {rgb(226, 40, 58), rgb(255, 238, 200), rgb(36, 92, 196),
                                  rgb(255, 196, 40)};
-  canvas c(99, 108);
+  canvas c(DATA_OBJECTS[DAT_BOUNCER_0].w, DATA_OBJECTS[DAT_BOUNCER_0].h);
   fill_shape(
       c, cx - rx, cy - ry, cx + rx, cy + ry,
       [=](float x, float y) {
@@ -65,7 +65,7 @@ canvas paint_bouncer(int frame, float spin) {
 }
 
 canvas paint_catcher() {
-  canvas c(99, 34);
+  canvas c(DATA_OBJECTS[DAT_CATCHER].w, DATA_OBJECTS[DAT_CATCHER].h);
   // Legs first, angled out, with rubber feet.
   rgba steel = rgb(196, 196, 214);
   fill_line(c, 16, 12, 9, 31, 5.5f, solid{OUTLINE});
@@ -126,10 +126,10 @@ static rgba rim_colour(float x, float y) {
 }
 
 canvas paint_launcher_back() {
-  canvas c(108, 18);
+  canvas c(DATA_OBJECTS[DAT_CORNER_BACK].w, DATA_OBJECTS[DAT_CORNER_BACK].h);
   // The inside of the drum, dark and deep, with the rim's far half around it.
   fill_shape(
-      c, 0, 0, 108, MOUTH_Y + 1,
+      c, 0, 0, c.w, MOUTH_Y + 1,
       [](float x, float y) {
         return y <= MOUTH_Y && in_ellipse(x, y, MOUTH_X, MOUTH_Y, RIM_RX, RIM_RY);
       },
@@ -146,14 +146,14 @@ canvas paint_launcher_back() {
 }
 
 canvas paint_launcher_front() {
-  canvas c(100, 102);
+  canvas c(DATA_OBJECTS[DAT_CORNER_FRONT].w, DATA_OBJECTS[DAT_CORNER_FRONT].h);
   auto body_inside = [](float x, float y) {
     if (in_ellipse(x, y, MOUTH_X, MOUTH_Y, HOLE_RX, HOLE_RY) || y < MOUTH_Y) return false;
     if (in_ellipse(x, y, MOUTH_X, MOUTH_Y, RIM_RX, RIM_RY)) return true;  // the near rim
     if (std::fabs(x - MOUTH_X) <= BODY_RX && y < 90) return true;         // the drum
     return y >= 86 && std::fabs(x - MOUTH_X) <= 49.5f;                    // the pedestal
   };
-  fill_shape(c, 0, 0, 100, 102, body_inside, [](float x, float y) {
+  fill_shape(c, 0, 0, c.w, c.h, body_inside, [](float x, float y) {
     float ax = std::fabs(x - MOUTH_X);
     if (in_ellipse(x, y, MOUTH_X, MOUTH_Y, RIM_RX, RIM_RY)) {
       bool inner = in_ellipse(x, y, MOUTH_X, MOUTH_Y, RIM_RX - 1.2f, RIM_RY - 1.2f) &&
@@ -187,7 +187,7 @@ canvas paint_launcher_front() {
 
 // The Ferris wheel standing on the horizon behind the field, with its hub at (147, 142).
 canvas paint_landmark() {
-  canvas c(299, 308);
+  canvas c(DATA_OBJECTS[DAT_SCENERY].w, DATA_OBJECTS[DAT_SCENERY].h);
   const float hx = 147, hy = 142, rim = 118, inner = 104;
   rgba frame_lit = rgb(236, 226, 250), frame_dark = rgb(120, 92, 150);
   // Back legs, darker for depth, then the front A-frame.
@@ -254,8 +254,8 @@ canvas paint_landmark() {
     glow(c, bx, by, 7, rgb(255, 214, 110), 0.8f);
     fill_ellipse(c, bx, by, 2, 2, solid{rgb(255, 252, 228)});
   }
-  // The game copies 295 columns in play and 299 on the game-over screen: keep the last four clear.
+  // The game copies fewer columns in play than on the game-over screen: keep the extra ones clear.
   for (int y = 0; y < c.h; y++)
-    for (int x = 295; x < c.w; x++) c.at(x, y) = {0, 0, 0, 0};
+    for (int x = SCENERY_PLAY_W; x < c.w; x++) c.at(x, y) = {0, 0, 0, 0};
   return c;
 }

@@ -4,32 +4,27 @@
 #include <allegro.h>
 
 #include "canvas.h"
+#include "datafile_layout.h"
 
-// The scene's fixed places, in screen pixels: where the game draws what.
+// The scene's places that only the pictures need, in screen pixels; where the game draws its
+// objects is in datafile_layout.h.
 enum {
-  SCREEN_WIDTH = 800,
-  SCREEN_HEIGHT = 600,
-  HORIZON_Y = 438,        // object 13 stands on it: drawn at (460, 130), 308 high
-  STAGE_Y = 548,          // top of the boards the catchers stand on
-  CATCHER_Y = 565,        // top of every catcher
-  FIXED_CATCHER_X = 740,  // the catcher at the right
-  LANDMARK_X = 460,
-  LANDMARK_Y = 130,
-  LAUNCHER_X = -20,
-  LAUNCHER_Y = 498
+  HORIZON_Y = SCENERY_Y + DATA_OBJECTS[DAT_SCENERY].h,  // the scenery stands on it
+  STAGE_Y = 548                                         // top of the boards the catchers stand on
 };
 
 // Left edges of the player's catcher in lanes 1 to 3.
 extern const int lane_catcher_x[3];
 
-// sprites.cpp: the objects drawn over the backgrounds, as painted canvases.
-// 99x108; frame 0 high in the arc, 1 approaching, 2 near the ground. spin turns the panels only
-// (in radians), for still pictures of a ball in flight; the game turns the whole sprite.
+// sprites.cpp: the objects drawn over the backgrounds, as painted canvases, each of its object's
+// size in DATA_OBJECTS. Bouncer frame 0 is high in the arc, 1 approaching, 2 near the ground;
+// spin turns the panels only (in radians), for still pictures of a ball in flight; the game turns
+// the whole sprite.
 canvas paint_bouncer(int frame, float spin = 0);
-canvas paint_catcher();         // 99x34 trampoline
-canvas paint_launcher_back();   // 108x18, drawn behind the flying objects
-canvas paint_launcher_front();  // 100x102, drawn in front of them
-canvas paint_landmark();        // 299x308 Ferris wheel, at (460, 130)
+canvas paint_catcher();         // trampoline
+canvas paint_launcher_back();   // drawn behind the flying objects
+canvas paint_launcher_front();  // drawn in front of them
+canvas paint_landmark();        // Ferris wheel, the scenery
 
 // backgrounds.cpp: the two 800x600 screens of one scene.
 canvas paint_play_background();

@@ -37,40 +37,25 @@ DATAFILE *Datafile::data = nullptr;
 
 TEST_F(Datafile, HoldsTheFourteenObjectsInOrderWithTheirKindsAndSizes) {
   ASSERT_NE(data, nullptr);
-  static const struct {
-    int type, min_w, min_h, exact;
-  } layout[14] = {
-      {DAT_BITMAP, 99,  108, 1}, // 0 bouncer, high in the arc
-      {DAT_BITMAP, 99,  108, 1}, // 1 bouncer, approaching
-      {DAT_BITMAP, 99,  108, 1}, // 2 bouncer, near the ground
-      {DAT_BITMAP, 800, 600, 1}, // 3 play and game-over background
-      {DAT_SAMPLE, 0,   0,   0}, // 4 bounce
-      {DAT_BITMAP, 108, 18,  1}, // 5 launcher, behind the objects
-      {DAT_BITMAP, 100, 102, 1}, // 6 launcher, in front of them
-      {DAT_SAMPLE, 0,   0,   0}, // 7 launch
-      {DAT_SAMPLE, 0,   0,   0}, // 8 loss
-      {DAT_BITMAP, 440, 151, 0}, // 9 glyph sheet
-      {DAT_BITMAP, 800, 600, 1}, // 10 title background
-      {DAT_MIDI,   0,   0,   0}, // 11 music
-      {DAT_BITMAP, 99,  34,  1}, // 12 catcher
-      {DAT_BITMAP, 299, 308, 0}, // 13 the picture at (460, 130)
-  };
-  for (int i = 0; i < 14; i++) {
+  for (int i = 0; i < DAT_COUNT; i++) {
     SCOPED_TRACE("object " + std::to_string(i));
+    const data_object &wanted = DATA_OBJECTS[i];
     ASSERT_NE(data[i].type, DAT_END);
-    EXPECT_EQ(data[i].type, layout[i].type);
-    if (layout[i].type != DAT_BITMAP) continue;
+    EXPECT_EQ(data[i].type, wanted.kind);
+    if (wanted.kind != DAT_BITMAP) continue;
     BITMAP *b = bitmap(i);
     EXPECT_GE(bitmap_color_depth(b), 16);
-    if (layout[i].exact) {
-      EXPECT_EQ(b->w, layout[i].min_w);
-      EXPECT_EQ(b->h, layout[i].min_h);
+    // The glyph sheet and the scenery may be larger than the game's rectangle; the rest are
+    // painted to it exactly.
+    if (i == DAT_GLYPHS || i == DAT_SCENERY) {
+      EXPECT_GE(b->w, wanted.w);
+      EXPECT_GE(b->h, wanted.h);
     } else {
-      EXPECT_GE(b->w, layout[i].min_w);
-      EXPECT_GE(b->h, layout[i].min_h);
+      EXPECT_EQ(b->w, wanted.w);
+      EXPECT_EQ(b->h, wanted.h);
     }
   }
-  EXPECT_EQ(data[14].type, DAT_END);
+  EXPECT_EQ(data[DAT_COUNT].type, DAT_END);
 }
 
 TEST_F(Datafile, SoundsAreShortAndNotSilent) {
@@ -122,10 +107,10 @@ TEST_F(Datafile, TheBouncerFramesDifferAndTheWheelLeavesTheLastFourColumnsClear)
   EXPECT_TRUE(differs(bitmap(0), bitmap(1)));
   EXPECT_TRUE(differs(bitmap(1), bitmap(2)));
   EXPECT_TRUE(differs(bitmap(3), bitmap(10)));
-  // The play screen copies 295 columns, the game-over screen 299: both must look the same.
-  BITMAP *wheel = bitmap(13);
+  // The play screen copies fewer columns than the game-over screen: both must look the same.
+  BITMAP *wheel = bitmap(DAT_SCENERY);
   for (int y = 0; y < wheel->h; y++)
-    for (int x = 295; x < 299; x++)
+    for (int x = SCENERY_PLAY_W; x < DATA_OBJECTS[DAT_SCENERY].w; x++)
       ASSERT_EQ(getpixel(wheel, x, y), bitmap_mask_color(wheel)) << x << "," << y;
 }
 

@@ -9,28 +9,7 @@
 
 namespace {
 
-struct object_shape {
-  int type;
-  int w;  // bitmap size, or sample length
-  int h;
-};
-
-const object_shape OBJECTS[DAT_COUNT] = {
-    {DAT_BITMAP, 99,  108}, // 0 bouncer frames
-    {DAT_BITMAP, 99,  108},
-    {DAT_BITMAP, 99,  108},
-    {DAT_BITMAP, 800, 600}, // 3 playfield
-    {DAT_SAMPLE, 64,  0  }, // 4 bounce
-    {DAT_BITMAP, 108, 18 }, // 5
-    {DAT_BITMAP, 100, 102}, // 6
-    {DAT_SAMPLE, 64,  0  }, // 7 launch
-    {DAT_SAMPLE, 64,  0  }, // 8 loss
-    {DAT_BITMAP, 440, 151}, // 9 glyph sheet
-    {DAT_BITMAP, 800, 600}, // 10 title
-    {DAT_MIDI,   0,   0  }, // 11 music
-    {DAT_BITMAP, 99,  34 }, // 12 catcher
-    {DAT_BITMAP, 299, 308}, // 13 scenery
-};
+constexpr int SAMPLE_LENGTH = 64;  // frames of each short silent sample
 
 MIDI empty_tune = {120, {}};
 
@@ -56,17 +35,17 @@ int background_colour(int index) {
 DATAFILE *make_test_datafile(void) {
   DATAFILE *data = static_cast<DATAFILE *>(std::calloc(DAT_COUNT + 1, sizeof(DATAFILE)));
   for (int i = 0; i < DAT_COUNT; ++i) {
-    const object_shape &o = OBJECTS[i];
-    data[i].type = o.type;
-    if (o.type == DAT_BITMAP) {
+    const data_object &o = DATA_OBJECTS[i];
+    data[i].type = o.kind;
+    if (o.kind == DAT_BITMAP) {
       BITMAP *b = create_bitmap(o.w, o.h);
       clear_to_color(b, i == DAT_PLAYFIELD || i == DAT_TITLE ? background_colour(i)
                                                              : makecol(200, 100 + 10 * i, 50));
       if (i == DAT_GLYPHS) draw_glyph_sheet(b);
       data[i].dat = b;
-    } else if (o.type == DAT_SAMPLE) {
-      SAMPLE *s = create_sample(8, 0, 11025, o.w);
-      for (int n = 0; n < o.w; ++n) static_cast<unsigned char *>(s->data)[n] = 128;
+    } else if (o.kind == DAT_SAMPLE) {
+      SAMPLE *s = create_sample(8, 0, 11025, SAMPLE_LENGTH);
+      for (int n = 0; n < SAMPLE_LENGTH; ++n) static_cast<unsigned char *>(s->data)[n] = 128;
       data[i].dat = s;
     } else {
       data[i].dat = &empty_tune;

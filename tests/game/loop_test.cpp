@@ -183,6 +183,58 @@ TEST_F(GameLoop, PlayFrameDrawsCountersObjectsAndCatchers) {
   EXPECT_EQ(getpixel(back_buffer, 740, 565), catcher);
 }
 
+// The corners of each fixed rectangle and the pixels just outside them, on both screens that
+// show the field: the corner piece behind the objects only in play, the scenery 295 wide in play
+// and 299 on the game-over screen, the player's catcher only in play.
+TEST_F(GameLoop, FieldScreensCopyEachObjectsRectangleToItsPlace) {
+  const int FIELD = -1;
+  const struct {
+    int state, x, y, object;
+  } cases[] = {
+      {STATE_PLAY,      80,  498, DAT_CORNER_BACK }, // right of the front piece
+      {STATE_PLAY,      87,  515, DAT_CORNER_BACK },
+      {STATE_PLAY,      88,  498, FIELD           },
+      {STATE_PLAY,      87,  516, FIELD           },
+      {STATE_PLAY,      0,   498, DAT_CORNER_FRONT}, // over the back piece
+      {STATE_PLAY,      79,  599, DAT_CORNER_FRONT},
+      {STATE_PLAY,      80,  599, FIELD           },
+      {STATE_PLAY,      0,   497, FIELD           },
+      {STATE_PLAY,      460, 130, DAT_SCENERY     },
+      {STATE_PLAY,      754, 437, DAT_SCENERY     },
+      {STATE_PLAY,      755, 130, FIELD           },
+      {STATE_PLAY,      754, 438, FIELD           },
+      {STATE_PLAY,      459, 130, FIELD           },
+      {STATE_PLAY,      460, 129, FIELD           },
+      {STATE_PLAY,      170, 565, DAT_CATCHER     },
+      {STATE_PLAY,      268, 598, DAT_CATCHER     },
+      {STATE_PLAY,      269, 565, FIELD           },
+      {STATE_PLAY,      170, 564, FIELD           },
+      {STATE_GAME_OVER, 80,  498, FIELD           }, // no back piece
+      {STATE_GAME_OVER, 79,  599, DAT_CORNER_FRONT},
+      {STATE_GAME_OVER, 0,   498, DAT_CORNER_FRONT},
+      {STATE_GAME_OVER, 758, 130, DAT_SCENERY     },
+      {STATE_GAME_OVER, 758, 437, DAT_SCENERY     },
+      {STATE_GAME_OVER, 759, 130, FIELD           },
+      {STATE_GAME_OVER, 758, 438, FIELD           },
+      {STATE_GAME_OVER, 170, 565, FIELD           }, // no player's catcher
+      {STATE_GAME_OVER, 740, 565, DAT_CATCHER     },
+      {STATE_GAME_OVER, 799, 598, DAT_CATCHER     },
+      {STATE_GAME_OVER, 739, 565, FIELD           },
+      {STATE_GAME_OVER, 740, 599, FIELD           },
+  };
+  catcher_x = 170;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << "state " << c.state << " at " << c.x << "," << c.y);
+    game_state = c.state;
+    clear_to_color(back_buffer, makecol(255, 0, 0));
+    run_loop_iteration();
+    const int wanted = c.object == FIELD
+                           ? background_colour(DAT_PLAYFIELD)
+                           : getpixel(static_cast<BITMAP *>(game_data[c.object].dat), 0, 0);
+    EXPECT_EQ(getpixel(back_buffer, c.x, c.y), wanted);
+  }
+}
+
 TEST_F(GameLoop, UnknownStateOnlyPresentsTheLastFrameAgain) {
   clear_to_color(back_buffer, makecol(255, 0, 255) ^ 0x0841);
   const int marker = getpixel(back_buffer, 400, 300);

@@ -86,24 +86,11 @@ TEST_F(LoadGameData, TheBuiltDatafileLoadsInTheGamesLayout) {
   EXPECT_NE(access("log.txt", F_OK), 0) << "a good load logs nothing";
   ASSERT_EQ(chdir(folder_.c_str()), 0);
 
-  const struct {
-    int index, min_w, min_h;
-  } sizes[] = {
-      {DAT_BOUNCER_0,    99,  108},
-      {DAT_BOUNCER_1,    99,  108},
-      {DAT_BOUNCER_2,    99,  108},
-      {DAT_PLAYFIELD,    800, 600},
-      {DAT_CORNER_BACK,  108, 18 },
-      {DAT_CORNER_FRONT, 100, 102},
-      {DAT_GLYPHS,       440, 151},
-      {DAT_TITLE,        800, 600},
-      {DAT_CATCHER,      99,  34 },
-      {DAT_SCENERY,      299, 308},
-  };
-  for (const auto &s : sizes) {
-    const BITMAP *b = static_cast<BITMAP *>(game_data[s.index].dat);
-    EXPECT_GE(b->w, s.min_w) << s.index;
-    EXPECT_GE(b->h, s.min_h) << s.index;
+  for (int i = 0; i < DAT_COUNT; ++i) {
+    if (DATA_OBJECTS[i].kind != DAT_BITMAP) continue;
+    const BITMAP *b = static_cast<BITMAP *>(game_data[i].dat);
+    EXPECT_GE(b->w, DATA_OBJECTS[i].w) << i;
+    EXPECT_GE(b->h, DATA_OBJECTS[i].h) << i;
     EXPECT_EQ(bitmap_color_depth(const_cast<BITMAP *>(b)), 16) << "converted to the screen's depth";
   }
   EXPECT_EQ(game_font.bitmap, game_data[DAT_GLYPHS].dat);
