@@ -5,8 +5,9 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include "frame/backdrop.h"
 #include "frame/dialog_stack.h"
-#include "frame/look.h"
+#include "frame/help_line.h"
 #include "frame/startup.h"
 
 // One frame as the stack composes it: backdrop and banner, the help line, the stretched

@@ -1,10 +1,12 @@
 // The backdrop of every transition frame: the background picture and the banner line.
+#include "frame/backdrop.h"
+
 #include <allegro.h>
 #include <stdio.h>
 #include <string.h>
 
 #include "data/setup_data.h"
-#include "frame/look.h"
+#include "frame/dialog_text.h"
 
 // Names the utility, then the version and platform of the library it runs on, as the
 // library reports them ("Allegro 4.4.3, Unix" gives "Allegro Setup 4.4.3, Unix").

@@ -5,7 +5,8 @@
 #include <allegro/internal/aintern.h>
 
 #include "data/setup_data.h"
-#include "frame/look.h"
+#include "frame/backdrop.h"
+#include "frame/help_line.h"
 #include "frame/startup.h"
 
 ACTIVE_DIALOG dialog_stack[DIALOG_STACK_SIZE];

@@ -1,8 +1,9 @@
 // Conversion of the setup's ASCII texts to the library's current text encoding.
+#include "frame/dialog_text.h"
+
 #include <allegro.h>
 #include <stdlib.h>
 
-#include "frame/look.h"
 #include "frame/startup.h"
 #include "sound/sound_test.h"
 

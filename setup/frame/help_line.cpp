@@ -1,7 +1,9 @@
 // The help line at the bottom of the screen: its 160 Hz clock, its scrolling row and its fade.
+#include "frame/help_line.h"
+
 #include <allegro.h>
 
-#include "frame/look.h"
+#include "frame/dialog_text.h"
 
 // The setup's own empty text: a pointer distinct from the library's empty_string.
 static const char no_help[4] = {0, 0, 0, 0};

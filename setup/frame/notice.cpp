@@ -1,7 +1,8 @@
 // The notice overlay: a boxed message of up to two lines over a screen wiped to black.
+#include "frame/notice.h"
+
 #include <allegro.h>
 
-#include "frame/look.h"
 #include "frame/startup.h"
 
 BITMAP *notice_saved = nullptr;

@@ -7,7 +7,8 @@
 
 #include "data/setup_data.h"
 #include "frame/dialog_stack.h"
-#include "frame/look.h"
+#include "frame/dialog_text.h"
+#include "frame/help_line.h"
 #include "frame/main_menu.h"
 #include "input/joystick_page.h"
 #include "input/locale_page.h"

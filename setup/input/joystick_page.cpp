@@ -5,7 +5,7 @@
 #include <allegro/internal/aintern.h>
 
 #include "frame/dialog_stack.h"
-#include "frame/look.h"
+#include "frame/help_line.h"
 #include "frame/startup.h"
 #include "input/driver_list.h"
 

@@ -2,10 +2,11 @@
 #include <allegro.h>
 #include <allegro/internal/aintern.h>
 
-#include "frame/look.h"
+#include "frame/help_line.h"
+#include "frame/notice.h"
 #include "input/joystick_page.h"
 #include "input/page_alert.h"
-#include "sound/sound_test.h"
+#include "sound/sound_install.h"
 
 int shown_joystick = 0;
 

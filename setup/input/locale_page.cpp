@@ -4,7 +4,7 @@
 #include <allegro.h>
 
 #include "frame/dialog_stack.h"
-#include "frame/look.h"
+#include "frame/help_line.h"
 #include "frame/startup.h"
 
 enum { LOCALE_OK = 0, LOCALE_KEYBOARDS = 2, LOCALE_LANGUAGES = 3 };

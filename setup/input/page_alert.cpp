@@ -3,7 +3,7 @@
 
 #include <allegro.h>
 
-#include "frame/look.h"
+#include "frame/help_line.h"
 
 void page_alert(const char *line1, const char *line2, const char *line3) {
   char ok[16];

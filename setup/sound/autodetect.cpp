@@ -1,11 +1,14 @@
 // "Autodetect": lets the library find the sound hardware and refills the parameter table from it.
+#include "autodetect.h"
+
 #include <allegro.h>
 #include <allegro/internal/aintern.h>
 
 #include "frame/dialog_stack.h"
-#include "frame/look.h"
+#include "frame/dialog_text.h"
+#include "frame/help_line.h"
+#include "sound_install.h"
 #include "sound_params.h"
-#include "sound_test.h"
 
 // Faster processors can afford better mixing.
 static int quality_for_cpu(int family) {

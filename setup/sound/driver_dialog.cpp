@@ -5,7 +5,8 @@
 #include <allegro/internal/aintern.h>
 
 #include "frame/dialog_stack.h"
-#include "frame/look.h"
+#include "frame/dialog_text.h"
+#include "frame/help_line.h"
 #include "frame/startup.h"
 #include "param_dialog.h"
 #include "sound_params.h"

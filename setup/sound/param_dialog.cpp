@@ -6,8 +6,10 @@
 #include <cstdlib>
 
 #include "driver_dialog.h"
+#include "frame/backdrop.h"
 #include "frame/dialog_stack.h"
-#include "frame/look.h"
+#include "frame/dialog_text.h"
+#include "frame/help_line.h"
 #include "frame/startup.h"
 #include "sound_params.h"
 

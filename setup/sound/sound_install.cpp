@@ -1,9 +1,10 @@
 // Installs sound from the working configuration, or explains in an alert why that failed.
+#include "sound_install.h"
+
 #include <allegro.h>
 
 #include "driver_dialog.h"
-#include "frame/look.h"
-#include "sound_test.h"
+#include "frame/dialog_text.h"
 
 // Short texts stay on one line; longer ones break at the last space at or before 9/16 of their
 // length, or after the tenth character when no space lies past it.

@@ -4,7 +4,7 @@
 
 #include <allegro.h>
 
-#include "frame/look.h"
+#include "frame/dialog_text.h"
 
 static const char QUALITY_HELP[] =
     "Sample mixing quality (0 = fast mixing of 8 bit data into 16 bit buffers, 1 = true 16 bit "

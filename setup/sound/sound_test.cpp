@@ -5,8 +5,10 @@
 
 #include "data/setup_data.h"
 #include "frame/dialog_stack.h"
-#include "frame/look.h"
+#include "frame/dialog_text.h"
+#include "frame/help_line.h"
 #include "frame/startup.h"
+#include "sound_install.h"
 
 char test_line_digital[256];
 char test_line_midi[256];

@@ -1,4 +1,4 @@
-// Sound autodetection and the sound test page.
+// "Test": installs sound from the working configuration and plays the test tune and sound.
 #pragma once
 #include <allegro.h>
 
@@ -6,9 +6,4 @@ extern char test_line_digital[256];
 extern char test_line_midi[256];
 extern DIALOG sound_test_dialog[];
 
-// 0 when sound is installed from the working configuration; all bits set after the alert.
-int install_sound_or_explain(const char *first_line);
-// Splits an error text into the two alert lines (each at most 255 bytes plus terminator).
-void split_error_text(const char *text, char *line1, char *line2);
-int autodetect_command(void);
 int test_command(void);

@@ -1,11 +1,11 @@
 // The screen look: the help line's colours, scrolling and fades, and the notice overlay.
-#include "frame/look.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "frame/dialog_stack.h"
+#include "frame/help_line.h"
+#include "frame/notice.h"
 #include "setup_fixture.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include "data/setup_data.h"
 #include "frame/dialog_stack.h"
-#include "frame/look.h"
+#include "frame/help_line.h"
 #include "frame/main_menu.h"
 #include "setup_fixture.h"
 

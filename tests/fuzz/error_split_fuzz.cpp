@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "sound/sound_test.h"
+#include "sound/sound_install.h"
 #include "utf8.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "frame/dialog_stack.h"
-#include "frame/look.h"
+#include "frame/notice.h"
 #include "input/joystick_page.h"
 #include "input_fixture.h"
 

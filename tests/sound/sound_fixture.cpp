@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "frame/dialog_stack.h"
-#include "frame/look.h"
 #include "frame/main_menu.h"
 #include "frame/startup.h"
 #include "sound/driver_dialog.h"

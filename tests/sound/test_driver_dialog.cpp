@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "frame/dialog_stack.h"
-#include "frame/look.h"
+#include "frame/help_line.h"
 #include "sound/driver_dialog.h"
 #include "sound/param_dialog.h"
 #include "sound/sound_params.h"

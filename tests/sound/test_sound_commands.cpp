@@ -7,6 +7,7 @@
 
 #include "data/setup_data.h"
 #include "frame/dialog_stack.h"
+#include "sound/autodetect.h"
 #include "sound/driver_dialog.h"
 #include "sound/sound_params.h"
 #include "sound/sound_test.h"

@@ -6,8 +6,8 @@
 #include <sstream>
 #include <string>
 
+#include "sound/sound_install.h"
 #include "sound/sound_params.h"
-#include "sound/sound_test.h"
 #include "sound_fixture.h"
 
 TEST(SoundTable, FileWithoutSoundSectionGivesTheDefaults) {
