@@ -1,13 +1,17 @@
-// Entry of the game: set-up, intro screens, data, music, the game loop and shutdown.
+// Entry of the game: command line, set-up, intro screens, data, music, the game loop and shutdown.
 #include <allegro.h>
 
 #include <cstdio>
 
+#include "command_line.h"
 #include "game_loop.h"
 #include "intro.h"
+#include "option_table.h"
 #include "startup.h"
 
-int main(void) {
+int main(int argc, char **argv) {
+  const int status = read_game_command_line(argc, argv);
+  if (status != COMMAND_LINE_GO_ON) return status;
   std::remove("log.txt");  // the log only ever holds lines of the current run
   init_system();
 

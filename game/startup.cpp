@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "bitmap_font.h"
+#include "command_line.h"
 #include "datafile_check.h"
 #include "play_rules.h"
 
@@ -34,9 +35,48 @@ bool has_game_layout(const DATAFILE *data) {
   return true;
 }
 
-int set_mode_800x600(int depth) {
-  set_color_depth(depth);
-  return set_gfx_mode(GFX_AUTODETECT_FULLSCREEN, SCREEN_WIDTH, SCREEN_HEIGHT, 0, 0);
+// Sets 800x600 with the driver in 16, else 15 bits per pixel; the depth set, or 0.
+int set_mode_800x600(int driver) {
+  static const int DEPTHS[] = {16, 15};
+  for (int depth : DEPTHS) {
+    set_color_depth(depth);
+    if (set_gfx_mode(driver, SCREEN_WIDTH, SCREEN_HEIGHT, 0, 0) == 0) return depth;
+  }
+  return 0;
+}
+
+// The full screen unless a window was asked for; a window when the full screen is refused. One
+// line on stderr says which, or that neither could be set (then the status is -1).
+void set_game_mode(void) {
+  if (game_options.windowed) {
+    const int depth = set_mode_800x600(GFX_AUTODETECT_WINDOWED);
+    if (depth) {
+      std::fprintf(stderr, "vell: playing in an 800x600 window at %d bits per pixel.\n", depth);
+      return;
+    }
+    std::fprintf(stderr, "vell: no 800x600 window in 16 or 15 bits per pixel: %s\n", allegro_error);
+    std::exit(-1);
+  }
+  int depth = set_mode_800x600(GFX_AUTODETECT_FULLSCREEN);
+  if (depth) {
+    std::fprintf(stderr, "vell: playing full screen, 800x600 at %d bits per pixel.\n", depth);
+    return;
+  }
+  char refusal[ALLEGRO_ERROR_SIZE];
+  std::snprintf(refusal, sizeof refusal, "%s", allegro_error);
+  depth = set_mode_800x600(GFX_AUTODETECT_WINDOWED);
+  if (depth) {
+    std::fprintf(stderr,
+                 "vell: full screen refused (%s); playing in an 800x600 window at %d bits per "
+                 "pixel.\n",
+                 refusal, depth);
+    return;
+  }
+  std::fprintf(stderr,
+               "vell: no 800x600 screen mode in 16 or 15 bits per pixel, full screen (%s) or in a "
+               "window (%s).\n",
+               refusal, allegro_error);
+  std::exit(-1);
 }
 
 }  // namespace
@@ -62,10 +102,7 @@ void init_system(void) {
     std::exit(-1);
   }
 
-  if (set_mode_800x600(16) < 0 && set_mode_800x600(15) < 0) {
-    std::fprintf(stderr, "vell: no 800x600 screen mode in 16 or 15 bits per pixel.\n");
-    std::exit(-1);
-  }
+  set_game_mode();
   set_color_conversion(COLORCONV_TOTAL);
 
   back_buffer = create_bitmap(SCREEN_W, SCREEN_H);

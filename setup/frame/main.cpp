@@ -1,9 +1,13 @@
-// Entry of the setup utility: start-up, the dialog stack's main loop, teardown.
+// Entry of the setup utility: command line, start-up, the dialog stack's main loop, teardown.
 #include <allegro.h>
 
+#include "frame/command_line.h"
 #include "frame/startup.h"
+#include "option_table.h"
 
-int main() {
+int main(int argc, char **argv) {
+  const int status = read_setup_command_line(argc, argv);
+  if (status != COMMAND_LINE_GO_ON) return status;
   if (setup_start() != 0) return 1;
   setup_run();
   setup_teardown();

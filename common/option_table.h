@@ -1,0 +1,32 @@
+// A program's command line read against its table of options, and the help texts made from it.
+#pragma once
+
+// What read_command_line and an option's apply return when the program should go on.
+enum { COMMAND_LINE_GO_ON = -1 };
+// Exit status after an unknown option, a missing or unwanted value, or an operand.
+enum { COMMAND_LINE_MISUSE = 2 };
+
+// One option. A value is given as "--name VALUE", "--name=VALUE" or "-x VALUE".
+struct command_option {
+  const char *long_name;            // "--windowed"
+  const char *short_name;           // "-w", or nullptr
+  const char *value_name;           // "FILE" when the option takes a value, else nullptr
+  int (*apply)(const char *value);  // COMMAND_LINE_GO_ON, or the status to exit with at once
+  const char *help;                 // its line in the --help text
+};
+
+struct command_line {
+  const char *program;  // name in the usage texts and in --version
+  const command_option *options;
+  int count;
+  const char *about;    // --help text above the options
+  const char *details;  // --help text below them: files and environment
+};
+
+// Applies the options of argv in their order. Returns COMMAND_LINE_GO_ON; the status an option's
+// apply returned to stop with; or COMMAND_LINE_MISUSE after one usage line on stderr.
+int read_command_line(const command_line &line, int argc, char *const *argv);
+// The --help text on stdout: usage, about, the options, details.
+void print_help(const command_line &line);
+// "program version" on stdout.
+void print_version(const command_line &line);

@@ -1,0 +1,63 @@
+// The game's command line: its table of options and what they asked for.
+#include "command_line.h"
+
+#include "option_table.h"
+
+game_settings game_options;
+
+namespace {
+
+extern const command_line GAME_COMMAND_LINE;
+
+int show_help(const char *) {
+  print_help(GAME_COMMAND_LINE);
+  return 0;
+}
+
+int show_version(const char *) {
+  print_version(GAME_COMMAND_LINE);
+  return 0;
+}
+
+int ask_for_window(const char *) {
+  game_options.windowed = true;
+  return COMMAND_LINE_GO_ON;
+}
+
+// clang-format off
+const command_option GAME_OPTIONS[] = {
+  // long          short  value    apply           help
+  {"--windowed",   "-w",  nullptr, ask_for_window, "play in an 800x600 window instead of the full screen"},
+  {"--help",       nullptr, nullptr, show_help,    "show this help and exit"                            },
+  {"--version",    nullptr, nullptr, show_version, "show the name and version and exit"                 },
+};
+// clang-format on
+
+const char GAME_ABOUT[] =
+    "Vell, a one-screen arcade game played with the mouse: keep the flying objects bouncing\n"
+    "with your catcher. Keys: P plays, Esc ends a game or quits from the title, Q goes from\n"
+    "the game-over screen back to the title.\n";
+
+const char GAME_DETAILS[] =
+    "Files, relative to the working directory:\n"
+    "  vellres/                 the game's data: vell.dat and the intro pictures (read)\n"
+    "  log.txt                  the game's log, emptied at every start (written)\n"
+    "The library reads its settings, allegro.cfg, from the program's own folder, the folder\n"
+    "named by ALLEGRO, then ~/allegro.cfg, ~/.allegrorc, /etc/allegro.cfg and /etc/allegrorc.\n"
+    "The installed launcher runs the game in ${XDG_STATE_HOME:-~/.local/state}/vell with\n"
+    "ALLEGRO set to ${XDG_CONFIG_HOME:-~/.config}/vell, where vell-setup saves allegro.cfg.\n"
+    "Environment:\n"
+    "  DISPLAY                  the X display to play on (needed to play)\n"
+    "  ALLEGRO                  a folder holding allegro.cfg, keyboard.dat and language.dat\n"
+    "  HOME                     where the library looks for allegro.cfg after that\n";
+
+const command_line GAME_COMMAND_LINE = {
+    "vell",     GAME_OPTIONS, static_cast<int>(sizeof GAME_OPTIONS / sizeof GAME_OPTIONS[0]),
+    GAME_ABOUT, GAME_DETAILS,
+};
+
+}  // namespace
+
+int read_game_command_line(int argc, char *const *argv) {
+  return read_command_line(GAME_COMMAND_LINE, argc, argv);
+}

@@ -1,0 +1,13 @@
+// The game's command line: its table of options and what they asked for.
+#pragma once
+
+// What the options asked for; the start-up reads it.
+struct game_settings {
+  bool windowed;  // an 800x600 window instead of the full screen
+};
+extern game_settings game_options;
+
+// Reads argv into game_options. Returns COMMAND_LINE_GO_ON (option_table.h) to start the
+// game, or the status to exit with at once: 0 after --help or --version, 2 after a misuse. Needs
+// no display.
+int read_game_command_line(int argc, char *const *argv);

@@ -1,0 +1,56 @@
+// The setup's command line: its table of options.
+#include "frame/command_line.h"
+
+#include "option_table.h"
+
+namespace {
+
+extern const command_line SETUP_COMMAND_LINE;
+
+int show_help(const char *) {
+  print_help(SETUP_COMMAND_LINE);
+  return 0;
+}
+
+int show_version(const char *) {
+  print_version(SETUP_COMMAND_LINE);
+  return 0;
+}
+
+// clang-format off
+const command_option SETUP_OPTIONS[] = {
+  // long          short    value    apply         help
+  {"--help",       nullptr, nullptr, show_help,    "show this help and exit"           },
+  {"--version",    nullptr, nullptr, show_version, "show the name and version and exit"},
+};
+// clang-format on
+
+const char SETUP_ABOUT[] =
+    "Vell Setup edits the game library's settings file allegro.cfg: sound drivers and their\n"
+    "parameters, keyboard layout and language, joystick and mouse. \"Save and Exit\" writes the\n"
+    "file; \"Just Exit\", Esc on the main menu and the window's close button leave it untouched.\n";
+
+const char SETUP_DETAILS[] =
+    "Files:\n"
+    "  allegro.cfg              the settings, in the working directory (read, and written by\n"
+    "                           \"Save and Exit\")\n"
+    "  keyboard.dat             keyboard layouts, and language.dat, languages: looked for in the\n"
+    "                           program's folder, the folder named by ALLEGRO, the home folder,\n"
+    "                           /etc, /usr/share/allegro and /usr/local/share/allegro\n"
+    "The installed launcher runs the setup in ${XDG_CONFIG_HOME:-~/.config}/vell, where the game\n"
+    "reads the same allegro.cfg.\n"
+    "Environment:\n"
+    "  DISPLAY                  the X display to show the setup on (needed to run it)\n"
+    "  ALLEGRO                  a folder holding allegro.cfg, keyboard.dat and language.dat\n"
+    "  HOME                     where the library looks for allegro.cfg and resources after that\n";
+
+const command_line SETUP_COMMAND_LINE = {
+    "vell-setup", SETUP_OPTIONS, static_cast<int>(sizeof SETUP_OPTIONS / sizeof SETUP_OPTIONS[0]),
+    SETUP_ABOUT,  SETUP_DETAILS,
+};
+
+}  // namespace
+
+int read_setup_command_line(int argc, char *const *argv) {
+  return read_command_line(SETUP_COMMAND_LINE, argc, argv);
+}
