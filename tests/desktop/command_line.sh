@@ -36,7 +36,7 @@ check_help() {
   [ -s "$work/err" ] && fail "$program --help wrote on stderr: $(cat "$work/err")"
   head -1 "$work/out" | grep -q "^usage: $name " || fail "$program --help: no usage line: $(head -1 "$work/out")"
   for option in --help --version "$@"; do
-    grep -q -- "^  .*$option[ ,]" "$work/out" || fail "$program --help does not list $option"
+    grep -q -- "^  .*${option}[ ,]" "$work/out" || fail "$program --help does not list $option"
   done
   grep -q '^Files' "$work/out" || fail "$program --help names no files"
   grep -q 'allegro.cfg' "$work/out" || fail "$program --help does not name allegro.cfg"
