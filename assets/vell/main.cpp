@@ -2,6 +2,7 @@
 // files.
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iterator>
 #include <string>
 
@@ -89,21 +90,6 @@ static const char *dat_type(int kind) {
   return kind == DAT_SAMPLE ? "SAMP" : kind == DAT_MIDI ? "MIDI" : "BMP";
 }
 
-static int copy_file(const std::string &from, const std::string &to) {
-  std::FILE *in = std::fopen(from.c_str(), "rb");
-  if (!in) return -1;
-  std::FILE *out = std::fopen(to.c_str(), "wb");
-  if (!out) return std::fclose(in), -1;
-  char buf[65536];
-  size_t n;
-  int failed = 0;
-  while ((n = std::fread(buf, 1, sizeof buf, in)) > 0)
-    if (std::fwrite(buf, 1, n, out) != n) failed = -1;
-  failed |= std::ferror(in) ? -1 : 0;
-  std::fclose(in);
-  return std::fclose(out) || failed ? -1 : 0;
-}
-
 static int fail(const std::string &what) {
   std::fprintf(stderr, "vell_assets: cannot make %s\n", what.c_str());
   return 1;
@@ -138,7 +124,11 @@ int main(int argc, char **argv) {
   if (write_library_animation((parts + "allegro.fli").c_str(), font_path))
     return fail("allegro.fli");
 
-  for (const char *name : {"vell.dat", "logo2.bmp", "trellogo.bmp", "allegro.fli"})
-    if (copy_file(parts + name, out + name)) return fail(out + name);
+  for (const char *name : {"vell.dat", "logo2.bmp", "trellogo.bmp", "allegro.fli"}) {
+    std::error_code error;
+    std::filesystem::copy_file(parts + name, out + name,
+                               std::filesystem::copy_options::overwrite_existing, error);
+    if (error) return fail(out + name + ": " + error.message());
+  }
   return 0;
 }

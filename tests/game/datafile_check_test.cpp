@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -45,7 +46,7 @@ class DatafileCheck : public ::testing::Test {
       ASSERT_EQ(std::system(command.c_str()), 0);
     }
   }
-  void TearDown() override { std::system(("rm -rf " + folder_).c_str()); }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
   std::string path(const std::string &name) const { return folder_ + "/" + name; }
   std::string folder_;
 };

@@ -5,8 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <string>
+#include <filesystem>
 
 #include "startup.h"
 
@@ -36,7 +35,7 @@ TEST(Intro, OddSizedLogoIsCentredWithHalvesToEven) {
   EXPECT_EQ(getpixel(screen, 250, 223), black);
   EXPECT_EQ(getpixel(screen, 551, 374), black);
   EXPECT_EQ(getpixel(screen, 550, 375), black);
-  std::system((std::string("rm -rf ") + folder).c_str());
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

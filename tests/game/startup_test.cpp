@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -40,7 +40,7 @@ class LoadGameData : public ::testing::Test {
     if (game_data) unload_datafile(game_data);
     game_data = nullptr;
     ASSERT_EQ(chdir(previous_), 0);
-    std::system(("rm -rf " + folder_).c_str());
+    std::filesystem::remove_all(folder_);
   }
   std::string folder_;
   char previous_[4096];
@@ -55,7 +55,8 @@ TEST_F(LoadGameData, MissingDatafileIsLoggedWithCrLf) {
 }
 
 TEST_F(LoadGameData, DatafileOfAnotherLayoutIsRefused) {
-  ASSERT_EQ(std::system("mkdir vellres && cp " WRONG_LAYOUT_DAT " vellres/vell.dat"), 0);
+  ASSERT_TRUE(std::filesystem::create_directory("vellres"));
+  ASSERT_TRUE(std::filesystem::copy_file(WRONG_LAYOUT_DAT, "vellres/vell.dat"));
   DATAFILE *readable = load_datafile("vellres/vell.dat");
   ASSERT_NE(readable, nullptr) << "the fixture is a readable datafile";
   unload_datafile(readable);

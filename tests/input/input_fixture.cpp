@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "frame/dialog_stack.h"
@@ -33,14 +34,16 @@ void input_page_test::SetUpTestSuite() {
 
 void remove_folder(const std::string &folder) {
   if (folder.rfind("/tmp/", 0) != 0) return;
-  int status = system(("rm -rf '" + folder + "'").c_str());
-  (void)status;  // a folder left in /tmp harms nothing
+  std::error_code ignored;  // a folder left in /tmp harms nothing
+  std::filesystem::remove_all(folder, ignored);
 }
 
 bool make_datafile(const std::string &path, const std::vector<datafile_object> &objects) {
   std::string folder = path + ".src";
-  if (system(("rm -rf '" + folder + "' '" + path + "' && mkdir '" + folder + "'").c_str()) != 0)
-    return false;
+  std::error_code error;
+  std::filesystem::remove_all(folder, error);
+  if (!error) std::filesystem::remove(path, error);
+  if (error || !std::filesystem::create_directory(folder, error)) return false;
   std::string command = "cd '" + folder + "' && " DAT_TOOL " -a -n0 -s1 -t DATA '" + path + "'";
   for (const datafile_object &object : objects) {
     write_file(folder + "/" + object.file_name, object.text);

@@ -3,6 +3,7 @@
 // texts.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -254,7 +255,8 @@ std::map<std::string, std::string> configuration_contents(void) {
 
 TEST_F(Locale, ChosenLanguageTranslatesTheLibraryAndKeepsTheWorkingConfiguration) {
   // The project's own language.dat, as the build packs it.
-  ASSERT_EQ(system(("cp " DIST_DIR "/language.dat '" + home + "/language.dat'").c_str()), 0);
+  std::filesystem::copy_file(DIST_DIR "/language.dat", home + "/language.dat",
+                             std::filesystem::copy_options::overwrite_existing);
   std::map<std::string, std::string> before = configuration_contents();
   ASSERT_FALSE(before.empty());
   ASSERT_TRUE(open_page());

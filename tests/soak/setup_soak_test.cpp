@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 
 #include "frame/dialog_stack.h"
@@ -146,7 +147,10 @@ long long library_growth(void (*cycle)(void)) {
 
 TEST(SetupSoak, EveryPageOpenedAndClosedWithoutHeapGrowth) {
   // The library's datafiles beside the working folder, where its resource search finds them.
-  ASSERT_EQ(system("cp \"$DIST_DIR/keyboard.dat\" \"$DIST_DIR/language.dat\" ."), 0);
+  const std::filesystem::path dist = getenv("DIST_DIR");
+  for (const char *name : {"keyboard.dat", "language.dat"})
+    std::filesystem::copy_file(dist / name, name,
+                               std::filesystem::copy_options::overwrite_existing);
   char *folder = getcwd(nullptr, 0);
   setenv("HOME", folder, 1);
   free(folder);
@@ -168,8 +172,9 @@ TEST(SetupSoak, EveryPageOpenedAndClosedWithoutHeapGrowth) {
         << PAGES[i].name << " grew the heap by " << growth[i] << " bytes over " << SOAK_ROUNDS
         << " openings; the library's own cycle by " << allowed;
   }
-  EXPECT_LE(growth[PAGE_COUNT], BOOKKEEPING) << "the parameter dialog grew the heap by " << growth[PAGE_COUNT]
-                                   << " bytes over " << SOAK_ROUNDS << " openings";
+  EXPECT_LE(growth[PAGE_COUNT], BOOKKEEPING)
+      << "the parameter dialog grew the heap by " << growth[PAGE_COUNT] << " bytes over "
+      << SOAK_ROUNDS << " openings";
 }
 
 }  // namespace
