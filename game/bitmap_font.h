@@ -3,7 +3,7 @@
 
 #include <allegro.h>
 
-enum { FONT_FIRST_CHAR = 32, FONT_CHAR_COUNT = 95, FONT_CELLS_PER_ROW = 20 };
+#include "font_sheet.h"
 
 struct bitmap_font {
   BITMAP *bitmap;

@@ -67,14 +67,6 @@ float fbm(float x, float y, uint32_t seed, int octaves) {
   return sum / norm;
 }
 
-float segment_distance(float px, float py, float ax, float ay, float bx, float by) {
-  float dx = bx - ax, dy = by - ay;
-  float len2 = dx * dx + dy * dy;
-  float t = len2 > 0 ? clamp01(((px - ax) * dx + (py - ay) * dy) / len2) : 0;
-  float ex = px - (ax + t * dx), ey = py - (ay + t * dy);
-  return std::sqrt(ex * ex + ey * ey);
-}
-
 bool inside_polygon(const point *pts, int count, float x, float y) {
   bool in = false;
   for (int i = 0, j = count - 1; i < count; j = i++) {

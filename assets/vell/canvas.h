@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "shapes.h"
+
 struct rgba {
   float r, g, b, a;
 };
@@ -73,12 +75,17 @@ void fill_shape(canvas &c, float x0, float y0, float x1, float y1, Inside inside
   for (int y = iy0; y < iy1; y++) {
     for (int x = ix0; x < ix1; x++) {
       int hits = 0;
-      for (int sy = 0; sy < 4; sy++)
-        for (int sx = 0; sx < 4; sx++)
-          if (inside(x + (sx + 0.5f) / 4, y + (sy + 0.5f) / 4)) hits++;
+      for_each_sample(x, y, 4, 1.0f, [&](float sx, float sy) { hits += inside(sx, sy) ? 1 : 0; });
       if (hits) c.blend(x, y, paint(x + 0.5f, y + 0.5f), hits / 16.0f);
     }
   }
+}
+
+// One of the shared shapes, filled within the box that holds it.
+template <class Paint>
+void fill_shape(canvas &c, const shape &s, float x0, float y0, float x1, float y1, Paint paint) {
+  fill_shape(
+      c, x0, y0, x1, y1, [&s](float x, float y) { return shape_contains(s, x, y); }, paint);
 }
 
 struct solid {
@@ -95,45 +102,26 @@ struct vgradient {
 
 template <class Paint>
 void fill_ellipse(canvas &c, float cx, float cy, float rx, float ry, Paint paint) {
-  fill_shape(
-      c, cx - rx, cy - ry, cx + rx, cy + ry,
-      [=](float x, float y) {
-        float u = (x - cx) / rx, v = (y - cy) / ry;
-        return u * u + v * v <= 1.0f;
-      },
-      paint);
+  fill_shape(c, {SHAPE_ELLIPSE, cx, cy, rx, ry, 0}, cx - rx, cy - ry, cx + rx, cy + ry, paint);
 }
 
 template <class Paint>
 void fill_rect(canvas &c, float x0, float y0, float x1, float y1, Paint paint) {
-  fill_shape(
-      c, x0, y0, x1, y1, [=](float x, float y) { return x >= x0 && x < x1 && y >= y0 && y < y1; },
-      paint);
+  fill_shape(c, {SHAPE_ROUND_RECT, x0, y0, x1, y1, 0}, x0, y0, x1, y1, paint);
 }
 
 // Rectangle with corners rounded by radius r.
 template <class Paint>
 void fill_round_rect(canvas &c, float x0, float y0, float x1, float y1, float r, Paint paint) {
-  fill_shape(
-      c, x0, y0, x1, y1,
-      [=](float x, float y) {
-        float dx = std::fmax(std::fmax(x0 + r - x, x - (x1 - r)), 0.0f);
-        float dy = std::fmax(std::fmax(y0 + r - y, y - (y1 - r)), 0.0f);
-        return x >= x0 && x < x1 && y >= y0 && y < y1 && dx * dx + dy * dy <= r * r;
-      },
-      paint);
+  fill_shape(c, {SHAPE_ROUND_RECT, x0, y0, x1, y1, r}, x0, y0, x1, y1, paint);
 }
-
-// Distance from (px, py) to the segment (ax, ay)-(bx, by).
-float segment_distance(float px, float py, float ax, float ay, float bx, float by);
 
 // A stroke of the given width with round ends.
 template <class Paint>
 void fill_line(canvas &c, float ax, float ay, float bx, float by, float width, Paint paint) {
   float r = width / 2;
-  fill_shape(
-      c, std::fmin(ax, bx) - r, std::fmin(ay, by) - r, std::fmax(ax, bx) + r, std::fmax(ay, by) + r,
-      [=](float x, float y) { return segment_distance(x, y, ax, ay, bx, by) <= r; }, paint);
+  fill_shape(c, {SHAPE_CAPSULE, ax, ay, bx, by, r}, std::fmin(ax, bx) - r, std::fmin(ay, by) - r,
+             std::fmax(ax, bx) + r, std::fmax(ay, by) + r, paint);
 }
 
 struct point {

@@ -1,25 +1,8 @@
 // The game font's glyph sheet: TrueType glyphs fitted into their widths, and a key-cap pair.
 #include <cstdio>
 
+#include "font_sheet.h"
 #include "vell_assets.h"
-
-// The sheet's cells and the font's glyph widths, the same table the game spaces its texts by.
-enum {
-  GLYPH_CELL_W = 22,
-  GLYPH_CELL_H = 30,
-  GLYPH_COLUMNS = 20,
-  GLYPH_FIRST = 32,
-  GLYPH_COUNT = 95
-};
-
-// Glyph widths of the characters 32 to 126, twenty a line; the pen advances by width + 1.
-static const int glyph_widths[GLYPH_COUNT] = {
-    22, 11, 13, 18, 13, 14, 19, 14, 13, 13, 8,  11, 11, 14, 8,  14, 18, 15, 16, 15,  // 32-51
-    14, 15, 17, 14, 16, 16, 8,  8,  10, 13, 10, 16, 15, 22, 20, 18, 20, 17, 20, 19,  // 52-71
-    18, 14, 14, 17, 15, 22, 19, 16, 19, 17, 22, 14, 18, 15, 19, 22, 20, 19, 22, 12,  // 72-91
-    14, 10, 10, 22, 9,  13, 15, 12, 15, 15, 17, 16, 16, 7,  10, 14, 11, 17, 15, 13,  // 92-111
-    15, 14, 14, 12, 13, 13, 14, 16, 15, 16, 14, 15, 14, 13, 10,                      // 112-126
-};
 
 enum { GLYPH_PIXEL_SIZE = 25, GLYPH_BASELINE = 23, KEY_OPEN = '@', KEY_CLOSE = '\'' };
 
@@ -57,14 +40,14 @@ static int paint_font_glyph(canvas &cell, const char *font_path, int code, int w
     ink_extent(styled, true, &top, &bottom);
     // A glyph that hangs below the cell (the underscore) is raised into it.
     int baseline = GLYPH_BASELINE;
-    int overflow = baseline + styled.top + bottom - (GLYPH_CELL_H - 1);
+    int overflow = baseline + styled.top + bottom - (FONT_CELL_H - 1);
     if (overflow > 0) baseline -= overflow;
     if (baseline + styled.top + top < 0) break;
     int pen = (width - ink_w) / 2 - (styled.left + first);
     paint_ink(cell, m, pen, baseline, GLYPH_PIXEL_SIZE * 0.73f, glyph_style);
     return 0;
   }
-  std::fprintf(stderr, "glyph %d does not fit its %dx%d cell\n", code, width, GLYPH_CELL_H);
+  std::fprintf(stderr, "glyph %d does not fit its %dx%d cell\n", code, width, FONT_CELL_H);
   return -1;
 }
 
@@ -99,20 +82,20 @@ static void paint_key_side(canvas &cell, int width, bool opening) {
 
 BITMAP *render_glyph_sheet(const char *font_path) {
   if (!render_text_mask(font_path, "A", GLYPH_PIXEL_SIZE, 1.0f).w) return nullptr;
-  int rows = (GLYPH_COUNT + GLYPH_COLUMNS - 1) / GLYPH_COLUMNS;
-  canvas sheet(GLYPH_CELL_W * GLYPH_COLUMNS, GLYPH_CELL_H * rows + 1);
-  for (int k = 0; k < GLYPH_COUNT; k++) {
-    int code = GLYPH_FIRST + k, width = glyph_widths[k];
-    canvas cell(GLYPH_CELL_W, GLYPH_CELL_H);
+  int rows = (FONT_CHAR_COUNT + FONT_CELLS_PER_ROW - 1) / FONT_CELLS_PER_ROW;
+  canvas sheet(FONT_CELL_W * FONT_CELLS_PER_ROW, FONT_CELL_H * rows + FONT_SHEET_TOP);
+  for (int k = 0; k < FONT_CHAR_COUNT; k++) {
+    int code = FONT_FIRST_CHAR + k, width = FONT_WIDTHS[k];
+    canvas cell(FONT_CELL_W, FONT_CELL_H);
     if (code == KEY_OPEN || code == KEY_CLOSE)
       paint_key_side(cell, width, code == KEY_OPEN);
     else if (paint_font_glyph(cell, font_path, code, width))
       return nullptr;
     // Only the glyph's own columns are kept: neighbouring cells overlap when text is drawn.
-    for (int y = 0; y < GLYPH_CELL_H; y++)
-      for (int x = 0; x < width && x < GLYPH_CELL_W; x++)
-        sheet.at(GLYPH_CELL_W * (k % GLYPH_COLUMNS) + x,
-                 GLYPH_CELL_H * (k / GLYPH_COLUMNS) + 1 + y) = cell.at(x, y);
+    for (int y = 0; y < FONT_CELL_H; y++)
+      for (int x = 0; x < width && x < FONT_CELL_W; x++)
+        sheet.at(FONT_CELL_W * (k % FONT_CELLS_PER_ROW) + x,
+                 FONT_CELL_H * (k / FONT_CELLS_PER_ROW) + FONT_SHEET_TOP + y) = cell.at(x, y);
   }
   return to_bitmap(sheet, true);
 }

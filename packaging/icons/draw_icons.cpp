@@ -4,6 +4,7 @@
 // Writes OUTPUT_DIR/hicolor/<size>x<size>/apps/{vell,vell-setup}.png. Each icon is a table of
 // layers on a 128-unit canvas, rendered with 8x8 samples per pixel, so the output is the same on
 // every build.
+#include <png.h>
 #include <zlib.h>
 
 #include <cmath>
@@ -14,16 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "shapes.h"
+
 namespace {
-
-enum ShapeKind { SHAPE_NONE, SHAPE_CIRCLE, SHAPE_ROUND_RECT, SHAPE_CAPSULE };
-
-// Circle: centre (a, b), radius r. Round rect: corners (a, b) and (c, d), corner radius r.
-// Capsule: the segment (a, b) to (c, d) widened by r.
-struct Shape {
-  ShapeKind kind;
-  float a, b, c, d, r;
-};
 
 // Colours are 0xRRGGBBAA; the paint runs linearly from `from` at (x0, y0) to `to` at (x1, y1).
 struct Paint {
@@ -33,37 +27,15 @@ struct Paint {
 
 // A layer covers its shape minus its cut.
 struct Layer {
-  Shape shape;
-  Shape cut;
+  shape area;
+  shape cut;
   Paint paint;
 };
 
-const Shape NO_CUT = {SHAPE_NONE, 0, 0, 0, 0, 0};
+const shape NO_CUT = {SHAPE_NONE, 0, 0, 0, 0, 0};
 const int CANVAS = 128;
 const int SAMPLES = 8;
 const int ICON_SIZES[] = {32, 48, 64, 128, 256};
-
-bool inside(const Shape &s, float x, float y) {
-  switch (s.kind) {
-    case SHAPE_CIRCLE:
-      return (x - s.a) * (x - s.a) + (y - s.b) * (y - s.b) <= s.r * s.r;
-    case SHAPE_ROUND_RECT: {
-      float dx = std::fmax(std::fmax(s.a + s.r - x, x - (s.c - s.r)), 0.0f);
-      float dy = std::fmax(std::fmax(s.b + s.r - y, y - (s.d - s.r)), 0.0f);
-      return x >= s.a && x <= s.c && y >= s.b && y <= s.d && dx * dx + dy * dy <= s.r * s.r;
-    }
-    case SHAPE_CAPSULE: {
-      float vx = s.c - s.a, vy = s.d - s.b;
-      float t = ((x - s.a) * vx + (y - s.b) * vy) / (vx * vx + vy * vy);
-      t = std::fmin(std::fmax(t, 0.0f), 1.0f);
-      float ex = x - (s.a + t * vx), ey = y - (s.b + t * vy);
-      return ex * ex + ey * ey <= s.r * s.r;
-    }
-    case SHAPE_NONE:
-      break;
-  }
-  return false;
-}
 
 float channel(uint32_t colour, int shift) {
   return ((colour >> shift) & 0xff) / 255.0f;
@@ -90,20 +62,16 @@ std::vector<uint8_t> render(const std::vector<Layer> &layers, int size) {
   for (int py = 0; py < size; py++) {
     for (int px = 0; px < size; px++) {
       float sum[4] = {0, 0, 0, 0};
-      for (int sy = 0; sy < SAMPLES; sy++) {
-        for (int sx = 0; sx < SAMPLES; sx++) {
-          float x = (px + (sx + 0.5f) / SAMPLES) * unit;
-          float y = (py + (sy + 0.5f) / SAMPLES) * unit;
-          float dst[4] = {0, 0, 0, 0};
-          for (const Layer &layer : layers) {
-            if (!inside(layer.shape, x, y) || inside(layer.cut, x, y)) continue;
-            float src[4];
-            paint_at(layer.paint, x, y, src);
-            for (int i = 0; i < 4; i++) dst[i] = src[i] + dst[i] * (1.0f - src[3]);
-          }
-          for (int i = 0; i < 4; i++) sum[i] += dst[i];
+      for_each_sample(px, py, SAMPLES, unit, [&](float x, float y) {
+        float dst[4] = {0, 0, 0, 0};
+        for (const Layer &layer : layers) {
+          if (!shape_contains(layer.area, x, y) || shape_contains(layer.cut, x, y)) continue;
+          float src[4];
+          paint_at(layer.paint, x, y, src);
+          for (int i = 0; i < 4; i++) dst[i] = src[i] + dst[i] * (1.0f - src[3]);
         }
-      }
+        for (int i = 0; i < 4; i++) sum[i] += dst[i];
+      });
       uint8_t *out = &pixels[(static_cast<size_t>(py) * size + px) * 4];
       float alpha = sum[3] / (SAMPLES * SAMPLES);
       for (int i = 0; i < 3; i++) {
@@ -116,47 +84,51 @@ std::vector<uint8_t> render(const std::vector<Layer> &layers, int size) {
   return pixels;
 }
 
-void put_u32(std::vector<uint8_t> &out, uint32_t v) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(v >> shift));
+// The image data: every row after its filter byte (0, none), deflated at level 9 in one stream.
+// zlib's own call and not libpng's row writer: libpng shrinks the deflate window of small images,
+// which changes the stream's first two bytes in the 32 and 48 pixel icons, and splits the data
+// of the larger ones over several chunks; the icons keep the bytes they have always had.
+bool deflate_rows(const std::vector<uint8_t> &pixels, int size, std::vector<uint8_t> &packed) {
+  std::vector<uint8_t> raw;
+  for (int y = 0; y < size; y++) {
+    raw.push_back(0);
+    const uint8_t *row = &pixels[static_cast<size_t>(y) * size * 4];
+    raw.insert(raw.end(), row, row + size * 4);
+  }
+  uLongf packed_size = compressBound(static_cast<uLong>(raw.size()));
+  packed.resize(packed_size);
+  if (compress2(packed.data(), &packed_size, raw.data(), static_cast<uLong>(raw.size()), 9) != Z_OK)
+    return false;
+  packed.resize(packed_size);
+  return true;
 }
 
-void put_chunk(std::vector<uint8_t> &out, const char *type, const std::vector<uint8_t> &data) {
-  put_u32(out, static_cast<uint32_t>(data.size()));
-  size_t start = out.size();
-  out.insert(out.end(), type, type + 4);
-  out.insert(out.end(), data.begin(), data.end());
-  put_u32(out, static_cast<uint32_t>(crc32(0, &out[start], static_cast<uInt>(out.size() - start))));
+// The signature, the header and the chunks around the deflated rows, written by libpng, which
+// reports its errors by a jump back into this function.
+bool write_chunks(png_structp png, png_infop info, FILE *f, int size,
+                  const std::vector<uint8_t> &packed) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_init_io(png, f);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(size), static_cast<png_uint_32>(size), 8,
+               PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  png_write_chunk(png, reinterpret_cast<png_const_bytep>("IDAT"), packed.data(), packed.size());
+  png_write_chunk(png, reinterpret_cast<png_const_bytep>("IEND"), nullptr, 0);
+  return true;
 }
 
 // Writes an 8-bit RGBA PNG with no ancillary chunks (no time stamp), so equal pixels give equal
 // bytes.
 bool write_png(const std::string &path, const std::vector<uint8_t> &pixels, int size) {
-  std::vector<uint8_t> raw;
-  for (int y = 0; y < size; y++) {
-    raw.push_back(0);  // filter: none
-    const uint8_t *row = &pixels[static_cast<size_t>(y) * size * 4];
-    raw.insert(raw.end(), row, row + size * 4);
-  }
-  uLongf packed_size = compressBound(static_cast<uLong>(raw.size()));
-  std::vector<uint8_t> packed(packed_size);
-  if (compress2(packed.data(), &packed_size, raw.data(), static_cast<uLong>(raw.size()), 9) != Z_OK)
-    return false;
-  packed.resize(packed_size);
-
-  std::vector<uint8_t> header;
-  put_u32(header, static_cast<uint32_t>(size));
-  put_u32(header, static_cast<uint32_t>(size));
-  header.insert(header.end(),
-                {8, 6, 0, 0, 0});  // 8 bits, RGBA, deflate, adaptive filters, no interlace
-
-  std::vector<uint8_t> file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-  put_chunk(file, "IHDR", header);
-  put_chunk(file, "IDAT", packed);
-  put_chunk(file, "IEND", {});
-
+  std::vector<uint8_t> packed;
+  if (!deflate_rows(pixels, size, packed)) return false;
   FILE *f = std::fopen(path.c_str(), "wb");
   if (!f) return false;
-  bool ok = std::fwrite(file.data(), 1, file.size(), f) == file.size();
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  const bool ok = info && write_chunks(png, info, f, size, packed);
+  png_destroy_write_struct(&png, &info);
   return std::fclose(f) == 0 && ok;
 }
 
@@ -185,8 +157,8 @@ void add_trail(std::vector<Layer> &layers, const float p[6], float t0, float t1,
 // back to front: the sky and the ground, the arcs, the catcher (a sprung bar on two legs), the ball
 // lit from the top left.
 std::vector<Layer> game_icon() {
-  const Shape tile = {SHAPE_ROUND_RECT, 6, 6, 122, 122, 24};
-  const Shape above_ground = {SHAPE_ROUND_RECT, 0, 0, 128, 106, 0};
+  const shape tile = {SHAPE_ROUND_RECT, 6, 6, 122, 122, 24};
+  const shape above_ground = {SHAPE_ROUND_RECT, 0, 0, 128, 106, 0};
   const Paint sky = {0x1b2a6bff, 0x12a4b8ff, 0, 6, 0, 122};
   const Paint ground = {0x0d3b4fff, 0x0a2a3aff, 0, 106, 0, 122};
   const Paint bar = {0xfff1c4ff, 0xf2b84bff, 0, 89, 0, 100};
