@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "file_bytes.h"
 #include "setup_assets.h"
 
 namespace {
@@ -131,5 +132,6 @@ bool write_font_sheets(const std::string& unifont_hex, const std::string& dir,
     std::snprintf(line, sizeof line, "%s 0x%X 0x%X\n", r.sheet, r.first, r.last);
     script += line;
   }
-  return write_file(dir + "/" + script_name, std::vector<uint8_t>(script.begin(), script.end()));
+  return write_bytes((dir + "/" + script_name).c_str(),
+                     std::vector<uint8_t>(script.begin(), script.end())) == 0;
 }

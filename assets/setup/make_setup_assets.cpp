@@ -1,5 +1,9 @@
 // Writes the source files of the setup's datafile: picture with palette, font sheets, tune, sound.
+#include <allegro.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 
 #include "setup_assets.h"
 
@@ -7,6 +11,10 @@ int main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: %s output-folder unifont.hex\n", argv[0]);
     return 2;
+  }
+  if (install_allegro(SYSTEM_NONE, &errno, atexit)) {
+    std::fprintf(stderr, "%s: the library did not start\n", argv[0]);
+    return 1;
   }
   const std::string dir = argv[1];
   colour palette[256];

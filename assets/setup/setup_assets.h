@@ -39,10 +39,3 @@ bool write_font_sheets(const std::string& unifont_hex, const std::string& dir,
 
 bool write_test_tune(const std::string& path);
 bool write_test_chime(const std::string& path);
-
-// Little-endian and big-endian byte appenders for the file writers.
-void put_le16(std::vector<uint8_t>& out, unsigned v);
-void put_le32(std::vector<uint8_t>& out, unsigned long v);
-void put_be16(std::vector<uint8_t>& out, unsigned v);
-void put_be32(std::vector<uint8_t>& out, unsigned long v);
-bool write_file(const std::string& path, const std::vector<uint8_t>& bytes);

@@ -1,8 +1,12 @@
 // The sound test's sample: three bell strikes rising to a held chord, 8-bit unsigned mono at 8000
 // Hz.
+#include <allegro.h>
+
+#include <algorithm>
 #include <cmath>
 
 #include "setup_assets.h"
+#include "wav_file.h"
 
 namespace {
 
@@ -65,18 +69,10 @@ bool write_test_chime(const std::string& path) {
     samples[n] = static_cast<uint8_t>(level < 0 ? 0 : level > 255 ? 255 : level);
   }
 
-  std::vector<uint8_t> file = {'R', 'I', 'F', 'F'};
-  put_le32(file, 36 + LENGTH);
-  file.insert(file.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-  put_le32(file, 16);
-  put_le16(file, 1);  // PCM
-  put_le16(file, 1);  // mono
-  put_le32(file, RATE);
-  put_le32(file, RATE);  // bytes per second
-  put_le16(file, 1);     // bytes per frame
-  put_le16(file, 8);
-  file.insert(file.end(), {'d', 'a', 't', 'a'});
-  put_le32(file, LENGTH);
-  file.insert(file.end(), samples.begin(), samples.end());
-  return write_file(path, file);
+  SAMPLE* sample = create_sample(8, 0, RATE, LENGTH);
+  if (!sample) return false;
+  std::copy(samples.begin(), samples.end(), static_cast<uint8_t*>(sample->data));
+  const bool saved = save_wav(path.c_str(), sample) == 0;
+  destroy_sample(sample);
+  return saved;
 }

@@ -1,4 +1,5 @@
 // The sound test's tune: a short piano piece in C major as a Standard MIDI File of three tracks.
+#include "midi_file.h"
 #include "setup_assets.h"
 
 namespace {
@@ -36,23 +37,6 @@ const note bass[] = {
   {36, Q, 76},                                                                    // the close
 };
 // clang-format on
-
-void put_varlen(std::vector<uint8_t>& out, unsigned long v) {
-  uint8_t bytes[4];
-  int n = 0;
-  do {
-    bytes[n++] = v & 0x7F;
-    v >>= 7;
-  } while (v);
-  while (n > 1) out.push_back(bytes[--n] | 0x80);
-  out.push_back(bytes[0]);
-}
-
-void put_track(std::vector<uint8_t>& file, const std::vector<uint8_t>& events) {
-  file.insert(file.end(), {'M', 'T', 'r', 'k'});
-  put_be32(file, events.size());
-  file.insert(file.end(), events.begin(), events.end());
-}
 
 std::vector<uint8_t> conductor_track() {
   std::vector<uint8_t> t;
@@ -92,13 +76,7 @@ std::vector<uint8_t> piano_track(int channel, int pan, const note (&notes)[N]) {
 }  // namespace
 
 bool write_test_tune(const std::string& path) {
-  std::vector<uint8_t> file = {'M', 'T', 'h', 'd'};
-  put_be32(file, 6);
-  put_be16(file, 1);  // simultaneous tracks
-  put_be16(file, 3);
-  put_be16(file, DIVISIONS);
-  put_track(file, conductor_track());
-  put_track(file, piano_track(1, 100, melody));
-  put_track(file, piano_track(2, 32, bass));
-  return write_file(path, file);
+  return write_midi_file(
+             path.c_str(), DIVISIONS,
+             {conductor_track(), piano_track(1, 100, melody), piano_track(2, 32, bass)}) == 0;
 }

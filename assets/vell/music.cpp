@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "midi_file.h"
 #include "vell_assets.h"
 
 enum {
@@ -102,7 +103,7 @@ static int parse_pitch(const std::string &name) {
 struct midi_event {
   long tick;
   int order;  // note-offs before note-ons at the same tick
-  std::vector<unsigned char> bytes;
+  std::vector<uint8_t> bytes;
 };
 
 struct track {
@@ -123,35 +124,21 @@ struct track {
   }
 };
 
-static void put_var(std::vector<unsigned char> &out, unsigned long v) {
-  unsigned char buf[5];
-  int n = 0;
-  do buf[n++] = v & 0x7f, v >>= 7;
-  while (v);
-  while (n--) out.push_back(static_cast<unsigned char>(buf[n] | (n ? 0x80 : 0)));
-}
-
 // Every track ends at the same tick, a whole number of bars, so the loop restarts in time.
-static std::vector<unsigned char> encode_track(track t, long end_tick) {
+static std::vector<uint8_t> encode_track(track t, long end_tick) {
   std::stable_sort(t.events.begin(), t.events.end(), [](const midi_event &a, const midi_event &b) {
     return a.tick != b.tick ? a.tick < b.tick : a.order < b.order;
   });
-  std::vector<unsigned char> data;
+  std::vector<uint8_t> data;
   long now = 0;
   for (const midi_event &e : t.events) {
-    put_var(data, static_cast<unsigned long>(e.tick - now));
+    put_varlen(data, static_cast<unsigned long>(e.tick - now));
     data.insert(data.end(), e.bytes.begin(), e.bytes.end());
     now = e.tick;
   }
-  put_var(data, static_cast<unsigned long>(end_tick - now));
+  put_varlen(data, static_cast<unsigned long>(end_tick - now));
   data.insert(data.end(), {0xFF, 0x2F, 0x00});
-  std::vector<unsigned char> chunk = {'M', 'T', 'r', 'k'};
-  unsigned long n = data.size();
-  chunk.insert(chunk.end(),
-               {static_cast<unsigned char>(n >> 24), static_cast<unsigned char>(n >> 16),
-                static_cast<unsigned char>(n >> 8), static_cast<unsigned char>(n)});
-  chunk.insert(chunk.end(), data.begin(), data.end());
-  return chunk;
+  return data;
 }
 
 int write_music(const char *path) {
@@ -212,28 +199,8 @@ int write_music(const char *path) {
   }
 
   long end = static_cast<long>(BARS) * BAR;
-  const track *tracks[] = {&conductor, &lead, &glock, &organ, &tuba, &drums};
-  int count = static_cast<int>(std::size(tracks));
-  std::vector<unsigned char> file = {'M',
-                                     'T',
-                                     'h',
-                                     'd',
-                                     0,
-                                     0,
-                                     0,
-                                     6,
-                                     0,
-                                     1,
-                                     0,
-                                     static_cast<unsigned char>(count),
-                                     TICKS_PER_QUARTER >> 8,
-                                     TICKS_PER_QUARTER & 0xff};
-  for (const track *t : tracks) {
-    std::vector<unsigned char> chunk = encode_track(*t, end);
-    file.insert(file.end(), chunk.begin(), chunk.end());
-  }
-  std::FILE *f = std::fopen(path, "wb");
-  if (!f) return -1;
-  size_t written = std::fwrite(file.data(), 1, file.size(), f);
-  return std::fclose(f) || written != file.size() ? -1 : 0;
+  std::vector<std::vector<uint8_t>> tracks;
+  for (const track *t : {&conductor, &lead, &glock, &organ, &tuba, &drums})
+    tracks.push_back(encode_track(*t, end));
+  return write_midi_file(path, TICKS_PER_QUARTER, tracks);
 }

@@ -1,20 +1,12 @@
 // The three sound effects, synthesized: the trampoline's boing, the drum's launch and the loss.
-#include <cstdio>
+#include <cstdint>
 #include <vector>
 
 #include "vell_assets.h"
+#include "wav_file.h"
 
 enum { RATE = 22050 };
 static const float TWO_PI = 6.2831853f;
-
-static void put16(std::FILE *f, int v) {
-  std::fputc(v & 0xff, f);
-  std::fputc((v >> 8) & 0xff, f);
-}
-static void put32(std::FILE *f, long v) {
-  put16(f, static_cast<int>(v & 0xffff));
-  put16(f, static_cast<int>((v >> 16) & 0xffff));
-}
 
 // Normalizes to a peak of 0.8, fades the last 5 ms and writes a 16-bit mono WAV file.
 static int write_wav(const char *path, std::vector<float> s) {
@@ -22,23 +14,15 @@ static int write_wav(const char *path, std::vector<float> s) {
   for (float v : s) peak = std::fmax(peak, std::fabs(v));
   size_t fade = RATE / 200;
   for (size_t i = 0; i < fade && i < s.size(); i++) s[s.size() - 1 - i] *= i / float(fade);
-  std::FILE *f = std::fopen(path, "wb");
-  if (!f) return -1;
-  long bytes = static_cast<long>(s.size()) * 2;
-  std::fputs("RIFF", f);
-  put32(f, 36 + bytes);
-  std::fputs("WAVEfmt ", f);
-  put32(f, 16);
-  put16(f, 1);  // PCM
-  put16(f, 1);  // mono
-  put32(f, RATE);
-  put32(f, RATE * 2);
-  put16(f, 2);
-  put16(f, 16);
-  std::fputs("data", f);
-  put32(f, bytes);
-  for (float v : s) put16(f, static_cast<int>(std::lround(v / peak * 0.8f * 32767)) & 0xffff);
-  return std::fclose(f) ? -1 : 0;
+  SAMPLE *sample = create_sample(16, 0, RATE, static_cast<int>(s.size()));
+  if (!sample) return -1;
+  // The library keeps 16-bit samples unsigned, offset by half the range.
+  auto *data = static_cast<uint16_t *>(sample->data);
+  for (size_t i = 0; i < s.size(); i++)
+    data[i] = static_cast<uint16_t>((std::lround(s[i] / peak * 0.8f * 32767) & 0xffff) ^ 0x8000);
+  int failed = save_wav(path, sample);
+  destroy_sample(sample);
+  return failed ? -1 : 0;
 }
 
 // A springy boing: a bright tone that drops in pitch and wobbles as the mat settles.

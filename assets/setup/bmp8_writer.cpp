@@ -1,34 +1,10 @@
-// Byte order helpers and the 8-bit BMP writer shared by the generator's outputs.
-#include <cstdio>
-
+// The 8-bit BMP writer of the generator's pictures.
+//
+// Not the library's save_bmp: that one gives the same pixels and palette, but says 2834 pixels a
+// metre in the header where these pictures say 2835, and the pictures keep their bytes.
+#include "byte_order.h"
+#include "file_bytes.h"
 #include "setup_assets.h"
-
-void put_le16(std::vector<uint8_t>& out, unsigned v) {
-  out.push_back(v & 0xFF);
-  out.push_back((v >> 8) & 0xFF);
-}
-
-void put_le32(std::vector<uint8_t>& out, unsigned long v) {
-  put_le16(out, v & 0xFFFF);
-  put_le16(out, (v >> 16) & 0xFFFF);
-}
-
-void put_be16(std::vector<uint8_t>& out, unsigned v) {
-  out.push_back((v >> 8) & 0xFF);
-  out.push_back(v & 0xFF);
-}
-
-void put_be32(std::vector<uint8_t>& out, unsigned long v) {
-  put_be16(out, (v >> 16) & 0xFFFF);
-  put_be16(out, v & 0xFFFF);
-}
-
-bool write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  return std::fclose(f) == 0 && written;
-}
 
 bool write_bmp8(const std::string& path, int w, int h, const std::vector<uint8_t>& pixels,
                 const colour palette[256]) {
@@ -63,5 +39,5 @@ bool write_bmp8(const std::string& path, int w, int h, const std::vector<uint8_t
     for (int x = 0; x < w; x++) out.push_back(pixels[y * w + x]);
     for (int x = w; x < stride; x++) out.push_back(0);
   }
-  return write_file(path, out);
+  return write_bytes(path.c_str(), out) == 0;
 }
