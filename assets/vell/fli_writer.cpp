@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "byte_order.h"
 #include "vell_assets.h"
 
 enum {
@@ -15,7 +16,7 @@ enum {
   MAX_RUN = 127
 };
 
-typedef std::vector<unsigned char> bytes;
+typedef std::vector<uint8_t> bytes;
 
 struct fli_writer {
   std::FILE *file;
@@ -23,22 +24,14 @@ struct fli_writer {
   RGB palette[256];
   bytes previous;
   long size;
+  bool failed;  // a write fell short: fli_finish reports it
 };
-
-static void put16(bytes &b, int v) {
-  b.push_back(static_cast<unsigned char>(v & 0xff));
-  b.push_back(static_cast<unsigned char>((v >> 8) & 0xff));
-}
-static void put32(bytes &b, long v) {
-  put16(b, static_cast<int>(v & 0xffff));
-  put16(b, static_cast<int>((v >> 16) & 0xffff));
-}
 
 static void add_chunk(bytes &frame, int type, const bytes &data) {
   long size = 6 + static_cast<long>(data.size());
   size += size & 1;  // chunks keep an even size
-  put32(frame, size);
-  put16(frame, type);
+  put_le32(frame, size);
+  put_le16(frame, type);
   frame.insert(frame.end(), data.begin(), data.end());
   if (data.size() & 1) frame.push_back(0);
 }
@@ -141,8 +134,8 @@ static bool encode_lc(const fli_writer &f, const unsigned char *pixels, bytes &o
     }
   out.clear();
   if (first < 0) return true;
-  put16(out, first);
-  put16(out, last - first + 1);
+  put_le16(out, first);
+  put_le16(out, last - first + 1);
   for (int y = first; y <= last; y++)
     if (!encode_lc_line(out, pixels + y * w, &f.previous[y * w], w)) return false;
   return true;
@@ -152,10 +145,11 @@ fli_writer *fli_create(const char *path, int width, int height, int speed_jiffie
                        const RGB *palette) {
   std::FILE *file = std::fopen(path, "wb");
   if (!file) return nullptr;
-  fli_writer *f = new fli_writer{file, width, height, speed_jiffies, 0, {}, {}, HEADER_SIZE};
+  fli_writer *f = new fli_writer{file, width, height, speed_jiffies, 0, {}, {}, HEADER_SIZE, false};
   std::memcpy(f->palette, palette, sizeof f->palette);
   bytes header(HEADER_SIZE, 0);
-  std::fwrite(header.data(), 1, header.size(), file);  // filled in by fli_finish
+  // Filled in by fli_finish.
+  f->failed = std::fwrite(header.data(), 1, header.size(), file) != header.size();
   return f;
 }
 
@@ -164,7 +158,7 @@ void fli_add_frame(fli_writer *f, const unsigned char *pixels) {
   int count = 0;
   if (f->frames == 0) {
     bytes colours;
-    put16(colours, 1);  // one packet: skip 0, all 256 colours
+    put_le16(colours, 1);  // one packet: skip 0, all 256 colours
     colours.push_back(0);
     colours.push_back(0);
     for (int i = 0; i < 256; i++) {
@@ -185,12 +179,12 @@ void fli_add_frame(fli_writer *f, const unsigned char *pixels) {
     }
   }
   bytes frame;
-  put32(frame, 16 + static_cast<long>(chunks.size()));
-  put16(frame, FRAME_MAGIC);
-  put16(frame, count);
+  put_le32(frame, 16 + static_cast<long>(chunks.size()));
+  put_le16(frame, FRAME_MAGIC);
+  put_le16(frame, count);
   frame.resize(16, 0);
   frame.insert(frame.end(), chunks.begin(), chunks.end());
-  std::fwrite(frame.data(), 1, frame.size(), f->file);
+  if (std::fwrite(frame.data(), 1, frame.size(), f->file) != frame.size()) f->failed = true;
   f->size += static_cast<long>(frame.size());
   f->previous.assign(pixels, pixels + f->width * f->height);
   f->frames++;
@@ -198,16 +192,16 @@ void fli_add_frame(fli_writer *f, const unsigned char *pixels) {
 
 int fli_finish(fli_writer *f) {
   bytes header;
-  put32(header, f->size);
-  put16(header, FLI_MAGIC);
-  put16(header, f->frames);
-  put16(header, f->width);
-  put16(header, f->height);
-  put16(header, 8);  // bits per pixel
-  put16(header, 0);  // flags
-  put32(header, f->speed);
+  put_le32(header, f->size);
+  put_le16(header, FLI_MAGIC);
+  put_le16(header, f->frames);
+  put_le16(header, f->width);
+  put_le16(header, f->height);
+  put_le16(header, 8);  // bits per pixel
+  put_le16(header, 0);  // flags
+  put_le32(header, f->speed);
   header.resize(HEADER_SIZE, 0);
-  int failed = std::fseek(f->file, 0, SEEK_SET) ||
+  int failed = f->failed || std::fseek(f->file, 0, SEEK_SET) ||
                std::fwrite(header.data(), 1, header.size(), f->file) != header.size();
   failed |= std::fclose(f->file);
   delete f;
