@@ -9,7 +9,11 @@
 #include "play_rules.h"
 #include "startup.h"
 
+loop_hooks game_loop_hooks;
+
 namespace {
+
+held_keys frame_keys;
 
 const char *const TITLE_LINES[] = {
     "Press @P' to play game.",
@@ -62,22 +66,28 @@ void draw_counters(void) {
   draw_text(&game_font, back_buffer, text);
 }
 
+// Whether the catch-up runs one more step: a tick is due, or a demo says so.
+bool step_due(void) {
+  const int due = logic_ticks.load() != 0;
+  return game_loop_hooks.before_step ? game_loop_hooks.before_step(due) != 0 : due != 0;
+}
+
 void play_branch(void) {
   // Every tick that has come in runs one step, however many there are.
-  while (logic_ticks.load() != 0) {
+  while (step_due()) {
     game_step();
-    logic_ticks.fetch_sub(1);
+    if (logic_ticks.load() != 0) logic_ticks.fetch_sub(1);  // only this thread takes ticks away
   }
   draw_play_frame();
   if (tries < 1) game_state = STATE_GAME_OVER;
-  if (key[KEY_ESC]) game_state = STATE_GAME_OVER;
+  if (frame_keys.esc) game_state = STATE_GAME_OVER;
 }
 
 void title_branch(void) {
   draw_background(DAT_TITLE);
   draw_centred_lines(TITLE_LINES, 500);
-  if (key[KEY_P]) start_new_game();
-  if (key[KEY_ESC]) game_state = STATE_QUIT;
+  if (frame_keys.p) start_new_game();
+  if (frame_keys.esc) game_state = STATE_QUIT;
 }
 
 void game_over_branch(void) {
@@ -86,8 +96,8 @@ void game_over_branch(void) {
   draw_masked(DAT_CATCHER, FIXED_CATCHER_X, CATCHER_Y);
   draw_masked(DAT_SCENERY, SCENERY_X, SCENERY_Y);
   draw_centred_lines(GAME_OVER_LINES, 100);
-  if (key[KEY_P]) start_new_game();
-  if (key[KEY_Q]) game_state = STATE_TITLE;
+  if (frame_keys.p) start_new_game();
+  if (frame_keys.q) game_state = STATE_TITLE;
 }
 
 }  // namespace
@@ -107,7 +117,7 @@ void draw_play_frame(void) {
 }
 
 void present_frame(void) {
-  vsync();
+  if (!game_loop_hooks.no_retrace) vsync();
   blit(back_buffer, screen, 0, 0, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
 }
 
@@ -123,6 +133,9 @@ void start_new_game(void) {
 void run_loop_iteration(void) {
   poll_keyboard();
   poll_mouse();
+  frame_keys = {key[KEY_P] != 0, key[KEY_Q] != 0, key[KEY_ESC] != 0};
+  if (game_loop_hooks.take_keys) game_loop_hooks.take_keys(&frame_keys);
+  const int state_before = game_state;
   switch (game_state) {
     case STATE_TITLE:
       title_branch();
@@ -136,6 +149,7 @@ void run_loop_iteration(void) {
     default:
       break;  // nothing new is drawn; the last frame is shown again
   }
+  if (game_loop_hooks.after_branch) game_loop_hooks.after_branch(state_before, frame_keys);
   present_frame();
 }
 

@@ -1,6 +1,27 @@
 // The game's main loop and its screen states.
 #pragma once
 
+// The keys the branches read, taken once at the start of each frame.
+struct held_keys {
+  bool p;
+  bool q;
+  bool esc;
+};
+
+// How a demo recorder or player takes part in the loop; each hook is null in a normal game.
+struct loop_hooks {
+  // Playback: replaces the keys of the frame; may set game_state to end the loop.
+  void (*take_keys)(held_keys *keys);
+  // Before each step of the catch-up, told whether a tick is due; the step runs when it answers
+  // non-zero.
+  int (*before_step)(int tick_due);
+  // Recording: after the branch ran with these keys, told the state it started in.
+  void (*after_branch)(int state_before, const held_keys &keys);
+  // Timing a demo: frames are presented at once, without waiting for the retrace.
+  bool no_retrace;
+};
+extern loop_hooks game_loop_hooks;
+
 void run_game_loop(void);
 // One pass of the loop: input, the current state's branch, present. run_game_loop repeats it.
 void run_loop_iteration(void);

@@ -12,6 +12,7 @@ int level;
 int tries;
 int crossed_count;
 void (*play_event_trace)(int event, int slot);
+int (*catcher_mouse_x)(void);
 
 namespace {
 
@@ -103,7 +104,7 @@ void reset_bouncers(void) {
 }
 
 void update_catcher(void) {
-  const lane_span *span = lane_at(mouse_x);
+  const lane_span *span = lane_at(catcher_mouse_x ? catcher_mouse_x() : mouse_x);
   if (!span) return;
   catcher_x = span->catcher_left;
   catcher_lane = span->lane;

@@ -42,6 +42,9 @@ enum {
 };
 // Called for every event when set (replays and traces); slot is the record's index.
 extern void (*play_event_trace)(int event, int slot);
+// The mouse x the catcher follows in a step, when set (a demo being recorded or played); else the
+// library's mouse_x.
+extern int (*catcher_mouse_x)(void);
 
 void game_step(void);
 void reset_bouncers(void);

@@ -1,0 +1,124 @@
+// Playing a demo back through the game loop: in real time for watching, or as fast as the
+// machine allows for timing.
+#include "demo_player.h"
+
+#include <allegro.h>
+
+#include <chrono>
+
+#include "game_loop.h"
+#include "play_rules.h"
+#include "startup.h"
+
+namespace {
+
+using clock_type = std::chrono::steady_clock;
+
+// While watching, the title before the first game and each game-over screen stay this long
+// (in retraces, about 70 a second); the last game-over screen twice as long.
+constexpr int MOMENT_RETRACES = 70;
+
+const demo *playing;
+int play_mode;
+int entry;   // the entry being played
+int used;    // steps of a DEMO_STEPS entry already played
+int step_x;  // the x the running step's catcher follows
+int last_state;
+int shown_since;  // retrace_count when last_state began
+bool stepped_this_frame;
+demo_result result;
+clock_type::time_point started;
+bool clock_running;
+
+bool at_end(void) {
+  return entry >= playing->entry_count;
+}
+
+const demo_entry &current(void) {
+  return playing->entries[entry];
+}
+
+void advance(void) {
+  ++entry;
+  used = 0;
+}
+
+// Whether the screen now shown has stood for `moments` moments; always so when timing.
+bool shown_for(int moments) {
+  return play_mode == DEMO_TIME || retrace_count - shown_since >= moments * MOMENT_RETRACES;
+}
+
+void take_demo_keys(held_keys *keys) {
+  if (!clock_running) {
+    started = clock_type::now();
+    clock_running = true;
+  }
+  ++result.frames;
+  stepped_this_frame = false;
+  const bool real_esc = keys->esc;
+  *keys = {};
+  if (real_esc) {
+    result.stopped = true;
+    game_state = STATE_QUIT;
+    return;
+  }
+  if (game_state != last_state) {
+    last_state = game_state;
+    shown_since = retrace_count;
+  }
+  // Steps that the recorded game played past the point where this one ended cannot be played.
+  while (game_state != STATE_PLAY && !at_end() && current().kind == DEMO_STEPS) {
+    result.skipped_steps += current().count - used;
+    advance();
+  }
+  if (at_end()) {
+    if (game_state == STATE_PLAY)
+      keys->esc = true;  // the demo's end ends its game
+    else if (shown_for(2))
+      game_state = STATE_QUIT;
+    return;
+  }
+  if (current().kind == DEMO_STEPS) return;
+  if (game_state != STATE_PLAY && !shown_for(1)) return;
+  (current().kind == DEMO_KEY_P ? keys->p : keys->esc) = true;
+  advance();
+}
+
+// A recorded game runs all its steps after the last try was lost in the catch-up that lost it,
+// since the game is over at the end of that frame.
+int take_demo_step(int tick_due) {
+  if (at_end() || current().kind != DEMO_STEPS) return 0;
+  const bool wanted = play_mode == DEMO_TIME ? !stepped_this_frame : tick_due != 0;
+  if (!wanted && tries >= 1) return 0;
+  step_x = current().x;
+  if (++used == current().count) advance();
+  stepped_this_frame = true;
+  ++result.steps;
+  return 1;
+}
+
+int demo_x(void) {
+  return step_x;
+}
+
+}  // namespace
+
+void start_demo_playback(const demo *d, int mode) {
+  playing = d;
+  play_mode = mode;
+  entry = 0;
+  used = 0;
+  last_state = -1;
+  result = {};
+  clock_running = false;
+  game_loop_hooks.take_keys = take_demo_keys;
+  game_loop_hooks.before_step = take_demo_step;
+  game_loop_hooks.no_retrace = mode == DEMO_TIME;
+  catcher_mouse_x = demo_x;
+}
+
+demo_result finish_demo_playback(void) {
+  if (clock_running)
+    result.seconds = std::chrono::duration<double>(clock_type::now() - started).count();
+  return result;
+}

@@ -1,0 +1,77 @@
+// Recording a played session into a demo: the seed, the mouse x of every step and the keys that
+// started and ended games.
+#include "demo_recorder.h"
+
+#include <allegro.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "demo_format.h"
+#include "game_loop.h"
+#include "play_rules.h"
+#include "play_state_dump.h"
+#include "startup.h"
+
+namespace {
+
+demo recorded;
+const char *demo_path;
+int step_x;     // the x the running step's catcher follows
+bool overflow;  // the session outgrew the demo; the file is not written
+
+int record_step(int tick_due) {
+  if (!tick_due) return 0;
+  // Read once: the library's thread may move mouse_x while the step runs.
+  step_x = mouse_x;
+  if (add_demo_steps(&recorded, step_x, 1) != 0) overflow = true;
+  return 1;
+}
+
+int recorded_x(void) {
+  return step_x;
+}
+
+// Only the keys that changed the play state are kept: P starting a game, Esc ending one that its
+// tries had not already ended. Going to the title and quitting change nothing a replay shows.
+void record_keys(int state_before, const held_keys &keys) {
+  int kind = 0;
+  if ((state_before == STATE_TITLE || state_before == STATE_GAME_OVER) && keys.p) kind = DEMO_KEY_P;
+  if (state_before == STATE_PLAY && keys.esc && tries >= 1) kind = DEMO_KEY_ESC;
+  if (kind && add_demo_key(&recorded, kind) != 0) overflow = true;
+}
+
+}  // namespace
+
+void start_demo_recording(const char *path, uint64_t seed, const char *program) {
+  demo_path = path;
+  recorded.seed = seed;
+  std::snprintf(recorded.program, sizeof recorded.program, "%s", program);
+  recorded.entry_count = 0;
+  recorded.total_steps = 0;
+  overflow = false;
+  game_loop_hooks.before_step = record_step;
+  game_loop_hooks.after_branch = record_keys;
+  catcher_mouse_x = recorded_x;
+}
+
+int finish_demo_recording(void) {
+  if (overflow) {
+    std::fprintf(stderr, "vell: %s: not written: the session is longer than a demo can hold\n",
+                 demo_path);
+    return -1;
+  }
+  if (recorded.entry_count == 0) {
+    std::fprintf(stderr, "vell: %s: not written: no game was played\n", demo_path);
+    return -1;
+  }
+  char error[DEMO_ERROR_SIZE];
+  if (save_demo(demo_path, recorded, error, sizeof error) != 0) {
+    std::fprintf(stderr, "vell: %s: not written: %s\n", demo_path, error);
+    return -1;
+  }
+  std::fprintf(stderr, "vell: recorded %lld steps into %s; the state at the end:\n",
+               static_cast<long long>(recorded.total_steps), demo_path);
+  print_play_state(stderr);
+  return 0;
+}
