@@ -1,6 +1,8 @@
 // The game's command line: its table of options and what they asked for.
 #include "command_line.h"
 
+#include <cstdio>
+
 #include "option_table.h"
 
 game_settings game_options;
@@ -24,11 +26,49 @@ int ask_for_window(const char *) {
   return COMMAND_LINE_GO_ON;
 }
 
+int record_into(const char *path) {
+  game_options.record_path = path;
+  return COMMAND_LINE_GO_ON;
+}
+
+int watch_demo(const char *path) {
+  game_options.playdemo_path = path;
+  return COMMAND_LINE_GO_ON;
+}
+
+int time_demo(const char *path) {
+  game_options.timedemo_path = path;
+  return COMMAND_LINE_GO_ON;
+}
+
+int ask_for_state(const char *) {
+  game_options.dump_state = true;
+  return COMMAND_LINE_GO_ON;
+}
+
+// A demo is recorded, watched or timed, one at a time; the state is dumped after a timing only.
+int check_demo_options(void) {
+  const int demos = (game_options.record_path != nullptr) +
+                    (game_options.playdemo_path != nullptr) +
+                    (game_options.timedemo_path != nullptr);
+  const char *problem = nullptr;
+  if (demos > 1) problem = "--record, --playdemo and --timedemo exclude each other";
+  if (game_options.dump_state && !game_options.timedemo_path)
+    problem = "--dump-state goes with --timedemo FILE";
+  if (!problem) return COMMAND_LINE_GO_ON;
+  std::fprintf(stderr, "vell: %s; see vell --help\n", problem);
+  return COMMAND_LINE_MISUSE;
+}
+
 // clang-format off
 const command_option GAME_OPTIONS[] = {
   // long          short  value    apply           help
   {"--windowed",   "-w",  nullptr, ask_for_window, "play in an 800x600 window instead of the full screen"},
   {"--help",       nullptr, nullptr, show_help,    "show this help and exit"                            },
+  {"--record",     nullptr, "FILE", record_into,   "play as usual and write the session into the demo FILE"},
+  {"--playdemo",   nullptr, "FILE", watch_demo,    "watch the demo FILE in real time (Esc stops it)"     },
+  {"--timedemo",   nullptr, "FILE", time_demo,     "play the demo FILE as fast as possible and print the speed"},
+  {"--dump-state", nullptr, nullptr, ask_for_state, "with --timedemo: print the final play state too"    },
   {"--version",    nullptr, nullptr, show_version, "show the name and version and exit"                 },
 };
 // clang-format on
@@ -42,6 +82,8 @@ const char GAME_DETAILS[] =
     "Files, relative to the working directory:\n"
     "  vellres/                 the game's data: vell.dat and the intro pictures (read)\n"
     "  log.txt                  the game's log, emptied at every start (written)\n"
+    "A demo holds the seed, the mouse x of every play step and the keys that started and\n"
+    "ended games; a demo that cannot be read ends the game with status 2 before it starts.\n"
     "The library reads its settings, allegro.cfg, from the program's own folder, the folder\n"
     "named by ALLEGRO, then ~/allegro.cfg, ~/.allegrorc, /etc/allegro.cfg and /etc/allegrorc.\n"
     "The installed launcher runs the game in ${XDG_STATE_HOME:-~/.local/state}/vell with\n"
@@ -59,5 +101,6 @@ const command_line GAME_COMMAND_LINE = {
 }  // namespace
 
 int read_game_command_line(int argc, char *const *argv) {
-  return read_command_line(GAME_COMMAND_LINE, argc, argv);
+  const int status = read_command_line(GAME_COMMAND_LINE, argc, argv);
+  return status == COMMAND_LINE_GO_ON ? check_demo_options() : status;
 }

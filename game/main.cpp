@@ -2,22 +2,58 @@
 #include <allegro.h>
 
 #include <cstdio>
+#include <ctime>
 
 #include "command_line.h"
+#include "demo_format.h"
+#include "demo_player.h"
+#include "demo_recorder.h"
 #include "game_loop.h"
 #include "intro.h"
 #include "option_table.h"
+#include "play_rules.h"
+#include "play_state_dump.h"
 #include "startup.h"
+#include "version.h"
+
+namespace {
+
+demo loaded_demo;
+
+// The one line of --timedemo, the frame figures from the whole run of the loop.
+void print_timing(const demo_result &r) {
+  const double fps = r.seconds > 0 ? static_cast<double>(r.frames) / r.seconds : 0.0;
+  const double ms = r.frames > 0 ? 1000.0 * r.seconds / static_cast<double>(r.frames) : 0.0;
+  std::printf("%lld steps, %lld frames in %.3f s: %.1f frames/s, %.3f ms/frame\n", r.steps,
+              r.frames, r.seconds, fps, ms);
+}
+
+}  // namespace
 
 int main(int argc, char **argv) {
   const int status = read_game_command_line(argc, argv);
   if (status != COMMAND_LINE_GO_ON) return status;
+  const char *demo_path =
+      game_options.playdemo_path ? game_options.playdemo_path : game_options.timedemo_path;
+  // A demo that cannot be played is told before the screen changes.
+  if (demo_path) {
+    char error[DEMO_ERROR_SIZE];
+    if (load_demo(demo_path, &loaded_demo, error, sizeof error) != 0) {
+      std::fprintf(stderr, "vell: %s: %s\n", demo_path, error);
+      return 2;
+    }
+  }
   std::remove("log.txt");  // the log only ever holds lines of the current run
   init_system();
 
-  show_logo_screen();
-  show_compiler_credits();
-  show_library_credits();
+  // A demo's game is shown without the intro; it starts from the demo's own seed.
+  if (demo_path) {
+    seed_random(loaded_demo.seed);
+  } else {
+    show_logo_screen();
+    show_compiler_credits();
+    show_library_credits();
+  }
 
   if (load_game_data() != 0) {
     // Everything from here on uses the datafile: tell the player, off the full screen, and stop.
@@ -26,8 +62,32 @@ int main(int argc, char **argv) {
     return 1;
   }
 
+  if (game_options.record_path) {
+    // A seed of the kind the start-up takes, known so that the demo can carry it.
+    const uint64_t seed = static_cast<uint64_t>(std::time(nullptr));
+    seed_random(seed);
+    start_demo_recording(game_options.record_path, seed, "vell " VELL_VERSION);
+  }
+  if (demo_path) {
+    start_demo_playback(&loaded_demo, game_options.timedemo_path ? DEMO_TIME : DEMO_WATCH);
+    logic_ticks.store(0);
+  }
+
   play_midi(static_cast<MIDI *>(game_data[DAT_MUSIC].dat), TRUE);
   run_game_loop();
+
+  int exit_status = 0;
+  if (demo_path) {
+    const demo_result r = finish_demo_playback();
+    if (r.skipped_steps)
+      std::fprintf(stderr, "vell: %s: %lld steps after a game had ended here were not played\n",
+                   demo_path, r.skipped_steps);
+    if (game_options.timedemo_path) {
+      print_timing(r);
+      if (game_options.dump_state) print_play_state(stdout);
+    }
+  }
   shutdown_game();
-  return 0;
+  if (game_options.record_path && finish_demo_recording() != 0) exit_status = 1;
+  return exit_status;
 }

@@ -6,8 +6,12 @@
 #include <random>
 #include <string>
 
+#include "demo_format.h"
+#include "game_loop.h"
 #include "play_rules.h"
+#include "play_state_dump.h"
 #include "replay.h"
+#include "version.h"
 
 namespace {
 
@@ -103,6 +107,63 @@ bool record(const std::string &dir, const char *name, uint64_t seed, int steps, 
   return write_lines(base + ".trace", trace);
 }
 
+demo converted;
+
+// A demo of the mouse x that `choose` gives for each of `steps` steps, played through the rules
+// as run_play plays it: P at the start and again as soon as the tries are used up. Writes
+// BASE.demo and the state the rules end in, as --dump-state prints it, into BASE.state.
+bool write_demo(const std::string &base, uint64_t seed, int steps, const mouse_chooser &choose) {
+  start_play_fixture();
+  seed_random(seed);
+  catcher_x = catcher_lane = 0;
+  start_new_game();
+  converted.seed = seed;
+  std::snprintf(converted.program, sizeof converted.program, "vell %s", VELL_VERSION);
+  converted.entry_count = 0;
+  converted.total_steps = 0;
+  bool ok = add_demo_key(&converted, DEMO_KEY_P) == 0;
+  for (int step = 1; step <= steps && ok; ++step) {
+    mouse_x = choose(step);
+    game_step();
+    ok = add_demo_steps(&converted, mouse_x, 1) == 0;
+    if (tries < 1) {
+      start_new_game();
+      ok = ok && add_demo_key(&converted, DEMO_KEY_P) == 0;
+    }
+  }
+  char error[DEMO_ERROR_SIZE] = "the demo is full";
+  if (!ok || save_demo((base + ".demo").c_str(), converted, error, sizeof error) != 0) {
+    std::fprintf(stderr, "replay_tool: %s.demo: %s\n", base.c_str(), error);
+    return false;
+  }
+  FILE *state = std::fopen((base + ".state").c_str(), "w");
+  if (!state) return false;
+  print_play_state(state);
+  const bool written = std::fclose(state) == 0;
+  std::printf("%s.demo: %d steps, %d lines\n", base.c_str(), steps, converted.entry_count);
+  return written;
+}
+
+// The recordings of the folder as demos, and the 20,000-step game of a perfect player that the
+// whole-program benchmark times.
+bool write_demos(const std::string &dir) {
+  bool ok = true;
+  for (const char *name : {"perfect", "first_miss", "random"}) {
+    recording rec;
+    std::string error;
+    const std::string base = dir + "/" + name;
+    if (!load_recording(base + ".rec", &rec, &error)) {
+      std::fprintf(stderr, "replay_tool: %s\n", error.c_str());
+      ok = false;
+      continue;
+    }
+    ok = write_demo(base, rec.seed, static_cast<int>(rec.mouse_x.size()),
+                    [&rec](int step) { return rec.mouse_x[step - 1]; }) &&
+         ok;
+  }
+  return write_demo(dir + "/marathon", 20261222, 20000, perfect_player{}) && ok;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -119,6 +180,7 @@ int main(int argc, char **argv) {
         ok;
     return ok ? 0 : 1;
   }
+  if (argc == 3 && std::strcmp(argv[1], "demos") == 0) return write_demos(argv[2]) ? 0 : 1;
   if (argc == 3 && std::strcmp(argv[1], "trace") == 0) {
     recording rec;
     std::string error;
@@ -132,6 +194,8 @@ int main(int argc, char **argv) {
   std::fprintf(
       stderr,
       "usage: replay_tool record DIR   make the three recordings and golden traces in DIR\n"
+      "       replay_tool demos DIR    make the demos of the recordings in DIR and their final\n"
+      "                                states, and the 20,000-step marathon demo\n"
       "       replay_tool trace FILE   print the trace of a recording\n");
   return 2;
 }
