@@ -116,7 +116,7 @@ int parse_line(reader *r, const char *line, size_t length, demo *out, char *erro
         return -1;
       }
       if (read_number(s.rest, s.rest_length, 0, 999999999, &number) != 0) {
-        say(error, size, "line 1: the format version does not parse");
+        say(error, size, "the format version does not parse");
         return -1;
       }
       if (number != DEMO_FORMAT_VERSION) {

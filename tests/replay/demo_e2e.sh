@@ -1,0 +1,269 @@
+#!/usr/bin/env bash
+# The built game's demos for real: demo_e2e.sh CASE DIST_DIR DEMO_DIR DAT (the library's dat tool),
+# CASE one of
+#   bad-input     without DISPLAY: each unreadable demo and each misuse of the demo options ends
+#                 with one line on stderr and status 2, before the library starts
+#   timedemo      --timedemo --dump-state of every committed demo prints its committed final state
+#                 (needs DISPLAY)
+#   record        a session played with xdotool under --record, then --timedemo of the file reaches
+#                 the state the recorder reported, and --playdemo shows it and ends by itself, or
+#                 at once on Esc (needs DISPLAY)
+#   record-fails  --record into a folder that is not there: the game is played, then the failure is
+#                 on stderr and the status is 1 (needs DISPLAY)
+# Each run uses a copy of the game folder in a scratch folder. Every wait polls with a bound.
+set -u
+case_name=$1
+dist=$(cd "$2" && pwd)
+demos=$(cd "$3" && pwd)
+dat=$4
+# shellcheck source-path=SCRIPTDIR source=../support/e2e.sh
+source "$(dirname "$0")/../support/e2e.sh"
+work=$(mktemp -d /tmp/vell-demo.XXXXXX)
+game_pid=""
+cleanup() {
+  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+on_fail() { [ -s "$work/stderr" ] && { echo "--- the game's stderr:" >&2; tail -40 "$work/stderr" >&2; }; }
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+
+# The game folder with its data, sound into a file through ALSA, and a log of an earlier run.
+prepare_folder() {
+  mkdir -p "$work/game" "$work/home"
+  cp "$dist/vell" "$work/game/"
+  [ "${1:-}" = without-data ] || cp -r "$dist/vellres" "$work/game/"
+  alsa_file_sink "$work/home" "$work/sound.raw"
+  printf 'from an earlier run\r\n' >"$work/game/log.txt"
+}
+
+# run_game ARGS...: the game in its folder until it ends; stdout, stderr and status kept.
+run_game() {
+  (cd "$work/game" && HOME="$work/home" ./vell "$@" >"$work/stdout" 2>"$work/stderr")
+  status=$?
+}
+
+start_game() {
+  (cd "$work/game" && HOME="$work/home" exec ./vell "$@" >"$work/stdout" 2>"$work/stderr") &
+  game_pid=$!
+}
+
+# The state lines of a --dump-state run (its stdout after the timing line).
+dumped_state() { tail -n +2 "$work/stdout"; }
+
+# check_timing STEPS: the one timing line of --timedemo: STEPS steps, at least as many frames, and
+# frames per second and milliseconds per frame that agree with the frames and seconds.
+check_timing() {
+  local line
+  line=$(head -1 "$work/stdout")
+  echo "$line" | grep -Eq '^[0-9]+ steps, [0-9]+ frames in [0-9.]+ s: [0-9.]+ frames/s, [0-9.]+ ms/frame$' ||
+    fail "not a timing line: $line"
+  echo "$line" | awk -v want="$1" '{ steps = $1; frames = $3; s = $6; fps = $8; ms = $10
+    if (steps != want || frames < steps || s <= 0) exit 1
+    if (fps < 0.99 * frames / s || fps > 1.01 * frames / s) exit 1
+    if (ms < 0.99 * 1000 * s / frames || ms > 1.01 * 1000 * s / frames) exit 1 }' ||
+    fail "the timing line does not add up for $1 steps: $line"
+}
+
+# The steps a demo holds, from its end line.
+demo_steps() { awk '$1 == "end" { print $2 }' "$1"; }
+
+# A picture of the game's datafile, exported by the library's tool to $work/object<index>.png.
+export_object() {
+  local index=$1 name
+  mkdir -p "$work/export"
+  name=$("$dat" -l "$dist/vellres/vell.dat" 2>/dev/null | grep '^- ' | sed -n "$((index + 1))p" |
+    awk '{print $4}')
+  [ -n "$name" ] || fail "object $index of vell.dat has no name to export it by"
+  "$dat" "$dist/vellres/vell.dat" -e "$name" -o "$work/export/" >/dev/null ||
+    fail "dat could not export object $index ($name)"
+  convert "$work/export/$name."* png:"$work/object$index.png"
+}
+
+# region_is REFERENCE REGION same|differs: region WxH+X+Y of the screen matches REFERENCE (at most
+# 1% of its pixels differ by more than a 16-bit colour's rounding), or no longer does.
+region_is() {
+  local size diff
+  size=$(($(echo "$2" | cut -dx -f1) * $(echo "$2" | cut -dx -f2 | cut -d+ -f1)))
+  kill -0 "$game_pid" 2>/dev/null || fail "the game ended while waiting for $1 $3 in $2"
+  screenshot -crop "$2" +repage png:"$work/a.png"
+  convert "$1" -crop "$2" +repage png:"$work/b.png"
+  diff=$(compare -metric AE -fuzz 6% "$work/a.png" "$work/b.png" null: 2>&1 | cut -d' ' -f1)
+  if [ "$3" = same ]; then [ "$diff" -le $((size / 100)) ]; else [ "$diff" -gt $((size / 100)) ]; fi
+}
+
+wait_for_region() {
+  wait_until "$1" region_is "$2" "$3" "$4" || fail "region $3 of the screen never became $4 to $2"
+}
+
+# press_for_region KEY REFERENCE REGION same|differs: holds KEY until the region is as wanted.
+press_for_region() {
+  repeat_until "$E2E_SETTLE_SECONDS" "hold_key $1" region_is "$2" "$3" "$4" ||
+    fail "region $3 of the screen never became $4 to $2 after $1"
+}
+
+# The catcher at left edge LEFT on the field, as the play screen shows it.
+catcher_at() {
+  convert "$work/field.png" "$work/catcher.png" -geometry "+$1+565" -composite png:"$work/with_catcher.png"
+  wait_for_region "$E2E_SETTLE_SECONDS" "$work/with_catcher.png" "99x34+$1+565" same
+}
+
+# play_session: from the title, a game in which the catcher visits every lane, ended by Esc; P
+# again for a second game in another lane, ended by Esc; Q back to the title and Esc to quit.
+play_session() {
+  export_object 3
+  export_object 10
+  export_object 12
+  cp "$work/object3.png" "$work/field.png"
+  convert "$work/object12.png" -fuzz 3% -transparent '#ff00ff' png:"$work/catcher.png"
+  xdotool mousemove 400 300
+  wait_for_region 90 "$work/object10.png" 800x480+0+0 same
+  press_for_region p "$work/object10.png" 800x480+0+0 differs
+  local lane mouse left
+  for lane in "100 170" "400 360" "700 540" "400 360" "100 170" "700 540"; do
+    read -r mouse left <<<"$lane"
+    xdotool mousemove "$mouse" 300
+    catcher_at "$left"
+  done
+  press_for_region Escape "$work/field.png" 160x28+300+100 differs
+  press_for_region p "$work/field.png" 160x28+300+100 same
+  xdotool mousemove 450 300
+  catcher_at 360
+  press_for_region Escape "$work/field.png" 160x28+300+100 differs
+  press_for_region q "$work/object10.png" 800x480+0+0 same
+  until_exit "$game_pid" "$E2E_EXIT_SECONDS" "hold_key Escape"
+  [ "$status" != running ] || fail "the game did not quit from the title on Esc"
+  game_pid=""
+}
+
+case "$case_name" in
+bad-input)
+  prepare_folder
+  good=$demos/first_miss.demo
+  head -3 "$good" >"$work/header"
+  mkdir -p "$work/bad"
+  {
+    printf 'name|text|problem\n'
+    printf 'empty||empty file\n'
+    printf 'other kind|hello\\n|line 1: not a vell demo (its first line is not "vell-demo 1")\n'
+    printf 'other version|vell-demo 2\\nprogram vell 9\\nseed 1\\n|line 1: format version 2; this vell reads version 1\n'
+    printf 'truncated|@key P\\n5 100\\n|cut off after line 5 (no end line)\n'
+    printf 'cut line|@key P\\n5 10|line 5: cut off (no line break at the end of the file)\n'
+    printf 'bad seed|vell-demo 1\\nprogram p\\nseed twelve\\n|line 3: the seed does not parse\n'
+    printf 'large seed|vell-demo 1\\nprogram p\\nseed 99999999999999999999\\n|line 3: the seed is out of range\n'
+    printf 'zero steps|@key P\\n0 100\\nend 0\\n|line 5: step count out of range (steps 1 to 1000000, x -32768 to 32767)\n'
+    printf 'x out of range|@key P\\n5 40000\\nend 5\\n|line 5: mouse x out of range (steps 1 to 1000000, x -32768 to 32767)\n'
+    printf 'bad line|@key P\\nfive 100\\nend 5\\n|line 5: expected "STEPS X", "key P", "key Esc" or "end STEPS"\n'
+    printf 'wrong end|@key P\\n5 100\\nend 6\\n|line 6: the end line counts 6 steps, the lines above hold 5\n'
+  } >"$work/table"
+  while IFS='|' read -r name text problem; do
+    [ "$name" = name ] && continue
+    file="$work/bad/${name// /_}.demo"
+    if [ "${text:0:1}" = @ ]; then
+      { cat "$work/header"; printf "%b" "${text:1}"; } >"$file"
+    else
+      printf "%b" "$text" >"$file"
+    fi
+    for option in --playdemo --timedemo; do
+      (cd "$work/game" && env -u DISPLAY HOME="$work/home" ./vell "$option" "$file" \
+        >"$work/stdout" 2>"$work/stderr")
+      status=$?
+      [ "$status" -eq 2 ] || fail "$name ($option): status $status, expected 2"
+      [ "$(cat "$work/stderr")" = "vell: $file: $problem" ] ||
+        fail "$name ($option): stderr is \"$(cat "$work/stderr")\", expected \"vell: $file: $problem\""
+      [ -s "$work/stdout" ] && fail "$name ($option): wrote on stdout"
+      [ -f "$work/game/log.txt" ] || fail "$name ($option): the game started (log.txt deleted)"
+    done
+  done <"$work/table"
+
+  missing=$work/bad/none.demo
+  (cd "$work/game" && env -u DISPLAY ./vell --timedemo "$missing" 2>"$work/stderr")
+  status=$?
+  [ "$status" -eq 2 ] && [ "$(cat "$work/stderr")" = "vell: $missing: cannot open: No such file or directory" ] ||
+    fail "missing demo: status $status, stderr $(cat "$work/stderr")"
+
+  for misuse in "--dump-state" "--dump-state --playdemo $good" "--record x.demo --timedemo $good" \
+    "--playdemo $good --timedemo $good" "--timedemo"; do
+    # shellcheck disable=SC2086 # the words of each misuse are split on purpose
+    (cd "$work/game" && env -u DISPLAY ./vell $misuse >/dev/null 2>"$work/stderr")
+    status=$?
+    [ "$status" -eq 2 ] || fail "vell $misuse: status $status, expected 2"
+    [ "$(wc -l <"$work/stderr")" -eq 1 ] || fail "vell $misuse: stderr is not one line: $(cat "$work/stderr")"
+  done
+  ;;
+
+timedemo)
+  [ -n "${DISPLAY:-}" ] || fail "no DISPLAY"
+  prepare_folder
+  count=0
+  for demo in "$demos"/*.demo; do
+    name=$(basename "$demo" .demo)
+    run_game --timedemo "$demo" --dump-state
+    [ "$status" -eq 0 ] || fail "$name: status $status"
+    check_timing "$(demo_steps "$demo")"
+    dumped_state | diff "$demos/$name.state" - >"$work/diff" ||
+      fail "$name: the final state differs from $name.state: $(cat "$work/diff")"
+    grep -q 'were not played' "$work/stderr" && fail "$name: steps were skipped: $(cat "$work/stderr")"
+    count=$((count + 1))
+  done
+  [ "$count" -ge 4 ] || fail "only $count demos in $demos"
+  ;;
+
+record)
+  [ -n "${DISPLAY:-}" ] || fail "no DISPLAY"
+  prepare_folder
+  recorded=$work/game/session.demo
+  start_game --record "$recorded"
+  play_session
+  [ "$status" -eq 0 ] || fail "--record: exit status $status"
+  [ -f "$recorded" ] || fail "no demo was written"
+  [ "$(ls "$work/game" | grep -c 'session.demo.')" -eq 0 ] || fail "a temporary file was left: $(ls "$work/game")"
+  grep -c '^key P$' "$recorded" | grep -qx 2 || fail "the demo does not hold two games: $(cat "$recorded")"
+  grep -c '^key Esc$' "$recorded" | grep -qx 2 || fail "the demo does not hold two Esc: $(cat "$recorded")"
+  steps=$(sed -n 's/^vell: recorded \([0-9]*\) steps into .*; the state at the end:$/\1/p' "$work/stderr")
+  [ -n "$steps" ] && [ "$steps" = "$(demo_steps "$recorded")" ] ||
+    fail "the recorder did not report the steps of its demo: $(cat "$work/stderr")"
+  sed -n '/; the state at the end:$/,$p' "$work/stderr" | tail -n +2 >"$work/recorded.state"
+  grep -q '^level ' "$work/recorded.state" || fail "no state reported by the recorder"
+  # The lanes visited leave their x in the demo: each lane's mouse x is seen by some step.
+  for mouse in 100 400 700 450; do
+    grep -Eq "^[0-9]+ $mouse\$" "$recorded" || fail "no step saw mouse x $mouse: $(cat "$recorded")"
+  done
+
+  run_game --timedemo "$recorded" --dump-state
+  [ "$status" -eq 0 ] || fail "--timedemo of the recording: status $status"
+  check_timing "$steps"
+  dumped_state | diff "$work/recorded.state" - >"$work/diff" ||
+    fail "--timedemo of the recording ends elsewhere than the recorded game: $(cat "$work/diff")"
+
+  # Watched: the title, then play, then the game ends by itself.
+  start_game --playdemo "$recorded"
+  wait_for_region 30 "$work/object10.png" 800x480+0+0 same
+  wait_for_region 30 "$work/object10.png" 800x480+0+0 differs
+  wait_exit "$game_pid" $((steps / 33 + 60))
+  [ "$status" = 0 ] || fail "--playdemo: status $status"
+  game_pid=""
+  [ -s "$work/stdout" ] && fail "--playdemo wrote on stdout: $(cat "$work/stdout")"
+
+  # Esc ends the watching at once.
+  start_game --playdemo "$recorded"
+  wait_for_region 30 "$work/object10.png" 800x480+0+0 same
+  until_exit "$game_pid" "$E2E_EXIT_SECONDS" "hold_key Escape"
+  [ "$status" = 0 ] || fail "--playdemo stopped by Esc: status $status"
+  game_pid=""
+  ;;
+
+record-fails)
+  [ -n "${DISPLAY:-}" ] || fail "no DISPLAY"
+  prepare_folder
+  target=$work/missing/session.demo
+  start_game --record "$target"
+  play_session
+  [ "$status" -eq 1 ] || fail "a demo that could not be written: status $status, expected 1"
+  grep -qx "vell: $target: not written: cannot create a temporary file beside it: No such file or directory" \
+    "$work/stderr" || fail "the failure is not on stderr: $(cat "$work/stderr")"
+  ;;
+
+*) fail "unknown case $case_name" ;;
+esac
+echo "PASS: $case_name"

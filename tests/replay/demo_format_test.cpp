@@ -1,0 +1,209 @@
+// The demo's text form: every kind of unreadable demo with its message, the accepted forms, the
+// round trip, and the atomic write.
+#include "demo_format.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+demo parsed;
+
+const std::string HEAD = "vell-demo 1\nprogram vell 1.0\nseed 7\n";
+
+struct parse_outcome {
+  int status;
+  std::string error;
+};
+
+parse_outcome parse(const std::string &text) {
+  char error[DEMO_ERROR_SIZE] = "";
+  const int status = parse_demo(text.data(), text.size(), &parsed, error, sizeof error);
+  return {status, error};
+}
+
+std::string repeat(const std::string &line, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i) text += line;
+  return text;
+}
+
+TEST(DemoFormat, UnreadableDemosSayWhy) {
+  const struct {
+    const char *name;
+    std::string text;
+    const char *message;
+  } cases[] = {
+  // clang-format off
+      {"empty file",               "",                                        "empty file"                                           },
+      {"another kind of file",     "hello world\n",                           "not a vell demo"                                      },
+      {"another format version",   "vell-demo 2\nprogram x\nseed 1\n",        "line 1: format version 2; this vell reads version 1" },
+      {"version does not parse",   "vell-demo one\n",                         "line 1: the format version does not parse"            },
+      {"no program line",          "vell-demo 1\nseed 7\n",                   "line 2: expected \"program VERSION\""                 },
+      {"seed does not parse",      "vell-demo 1\nprogram p\nseed 12a\n",      "line 3: the seed does not parse"                      },
+      {"seed negative",            "vell-demo 1\nprogram p\nseed -1\n",       "line 3: the seed does not parse"                      },
+      {"seed above 64 bits",       "vell-demo 1\nprogram p\nseed 18446744073709551616\n", "line 3: the seed is out of range"    },
+      {"no seed line",             "vell-demo 1\nprogram p\nkey P\n",         "line 3: expected \"seed N\""                          },
+      {"cut before the end line",  HEAD + "key P\n3 100\n",                   "cut off after line 5 (no end line)"                   },
+      {"cut inside a line",        HEAD + "key P\n3 10",                      "line 5: cut off (no line break"                       },
+      {"header only",              HEAD,                                      "cut off after line 3"                                 },
+      {"no steps",                 HEAD + "end 0\n",                          "line 4: the demo holds no game"                       },
+      {"zero steps on a line",     HEAD + "key P\n0 100\n",                   "line 5: step count out of range"                      },
+      {"too many steps on a line", HEAD + "key P\n1000001 100\n",             "line 5: step count out of range"                      },
+      {"a huge count",             HEAD + "key P\n99999999999999999999999 1\n", "line 5: step count out of range"                  },
+      {"x too far right",          HEAD + "key P\n5 32768\n",                 "line 5: mouse x out of range"                         },
+      {"x too far left",           HEAD + "key P\n5 -32769\n",                "line 5: mouse x out of range"                         },
+      {"x does not parse",         HEAD + "key P\n5 1e3\n",                   "line 5: expected \"STEPS X\""                         },
+      {"one number",               HEAD + "key P\n5\n",                       "line 5: expected \"STEPS X\""                         },
+      {"two blanks",               HEAD + "key P\n5  10\n",                   "line 5: expected \"STEPS X\""                         },
+      {"carriage return",          HEAD + "key P\r\n",                        "line 4: unknown key"                                  },
+      {"a zero byte",              HEAD + "key P\n5 1" + std::string(1, '\0') + "\n", "line 5: expected \"STEPS X\""              },
+      {"steps before a game",      HEAD + "5 100\n",                          "line 4: steps outside a game"                         },
+      {"steps after Esc",          HEAD + "key P\n5 100\nkey Esc\n5 100\n",   "line 7: steps outside a game"                         },
+      {"Esc before a game",        HEAD + "key Esc\n",                        "line 4: Esc outside a game"                           },
+      {"another key",              HEAD + "key P\nkey Q\n",                   "line 5: unknown key"                                  },
+      {"end count differs",        HEAD + "key P\n4 100\nend 5\n",            "line 6: the end line counts 5 steps, the lines above hold 4"},
+      {"end count does not parse", HEAD + "key P\n4 100\nend four\n",         "line 6: the end line's step count does not parse"     },
+      {"text after the end",       HEAD + "key P\n4 100\nend 4\n4 100\n",     "line 7: text after the end line"                      },
+      {"a long line",              HEAD + "# " + std::string(200, 'x') + "\n", "line 4: longer than 127 characters"                },
+      {"too many lines",           HEAD + repeat("key P\n", DEMO_MAX_ENTRIES + 1), "more than 262144 lines"                       },
+      {"too many steps",           HEAD + "key P\n" + repeat("1000000 5\n", 101), "line 105: more than 100000000 steps in all"   },
+  // clang-format on
+  };
+  for (const auto &c : cases) {
+    const parse_outcome got = parse(c.text);
+    EXPECT_EQ(got.status, -1) << c.name;
+    EXPECT_NE(got.error.find(c.message), std::string::npos)
+        << c.name << ": \"" << got.error << "\" does not hold \"" << c.message << "\"";
+    EXPECT_EQ(got.error.find('\n'), std::string::npos) << c.name << ": not one line";
+  }
+}
+
+TEST(DemoFormat, ReadsStepsKeysCommentsAndTheWholeSeedRange) {
+  const parse_outcome got = parse(
+      "vell-demo 1\nprogram vell 1.0 (a build)\n# a comment\nseed 18446744073709551615\n\n"
+      "key P\n3 -32768\n1000000 32767\n# between\nkey Esc\nkey P\n2 314\nend 1000005\n");
+  ASSERT_EQ(got.status, 0) << got.error;
+  EXPECT_EQ(parsed.seed, 18446744073709551615ull);
+  EXPECT_STREQ(parsed.program, "vell 1.0 (a build)");
+  EXPECT_EQ(parsed.total_steps, 1000005);
+  const demo_entry want[] = {
+      {DEMO_KEY_P,   0,       0     },
+      {DEMO_STEPS,   3,       -32768},
+      {DEMO_STEPS,   1000000, 32767 },
+      {DEMO_KEY_ESC, 0,       0     },
+      {DEMO_KEY_P,   0,       0     },
+      {DEMO_STEPS,   2,       314   },
+  };
+  ASSERT_EQ(parsed.entry_count, 6);
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(parsed.entries[i].kind, want[i].kind) << i;
+    EXPECT_EQ(parsed.entries[i].count, want[i].count) << i;
+    EXPECT_EQ(parsed.entries[i].x, want[i].x) << i;
+  }
+}
+
+demo built, back;
+
+// Steps of one x merge into one line until a line is full; the text reads back as it was built.
+TEST(DemoFormat, BuiltDemoRoundTripsThroughItsText) {
+  built = {};
+  built.seed = 1234567890123ull;
+  std::snprintf(built.program, sizeof built.program, "vell test");
+  ASSERT_EQ(add_demo_key(&built, DEMO_KEY_P), 0);
+  for (int i = 0; i < 5; ++i) ASSERT_EQ(add_demo_steps(&built, 410, 1), 0);
+  ASSERT_EQ(add_demo_steps(&built, 160, DEMO_MAX_RUN), 0);
+  ASSERT_EQ(add_demo_steps(&built, 160, 2), 0);  // the line of 160 is full: a new one
+  ASSERT_EQ(add_demo_key(&built, DEMO_KEY_ESC), 0);
+  EXPECT_EQ(built.entry_count, 5);
+  EXPECT_EQ(built.entries[1].count, 5);
+
+  static char text[4096];
+  const long length = format_demo(built, text, sizeof text);
+  ASSERT_GT(length, 0);
+  EXPECT_EQ(std::string(text, static_cast<size_t>(length)),
+            "vell-demo 1\nprogram vell test\nseed 1234567890123\nkey P\n5 410\n1000000 160\n"
+            "2 160\nkey Esc\nend 1000007\n");
+  char error[DEMO_ERROR_SIZE];
+  ASSERT_EQ(parse_demo(text, static_cast<size_t>(length), &back, error, sizeof error), 0) << error;
+  EXPECT_EQ(back.seed, built.seed);
+  EXPECT_EQ(back.total_steps, built.total_steps);
+  ASSERT_EQ(back.entry_count, built.entry_count);
+  EXPECT_EQ(format_demo(built, text, 20), -1) << "a text that does not fit is refused";
+}
+
+namespace fs = std::filesystem;
+
+std::string read_file(const fs::path &path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+int files_in(const fs::path &dir) {
+  int n = 0;
+  for (const auto &entry : fs::directory_iterator(dir)) n += entry.is_regular_file() ? 1 : 0;
+  return n;
+}
+
+// The file appears whole or not at all, and a failed write leaves nothing behind.
+TEST(DemoFormat, SaveIsAtomicAndEveryFailureIsTold) {
+  const fs::path dir = fs::path(testing::TempDir()) / "demo_save";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  built = {};
+  built.seed = 3;
+  std::snprintf(built.program, sizeof built.program, "vell test");
+  add_demo_key(&built, DEMO_KEY_P);
+  add_demo_steps(&built, 100, 7);
+  char error[DEMO_ERROR_SIZE] = "";
+
+  const fs::path target = dir / "game.demo";
+  std::ofstream(target) << "an older demo\n";
+  ASSERT_EQ(save_demo(target.c_str(), built, error, sizeof error), 0) << error;
+  EXPECT_EQ(files_in(dir), 1) << "the temporary file is gone";
+  EXPECT_EQ(read_file(target).substr(0, 12), "vell-demo 1\n") << "the older demo is replaced";
+  EXPECT_EQ(load_demo(target.c_str(), &back, error, sizeof error), 0) << error;
+  EXPECT_EQ(back.total_steps, 7);
+  const mode_t mask = umask(0);
+  umask(mask);
+  EXPECT_EQ(fs::status(target).permissions(), static_cast<fs::perms>(0666 & ~mask));
+
+  // A folder that is not there: nothing can be made.
+  EXPECT_EQ(save_demo((dir / "missing" / "x.demo").c_str(), built, error, sizeof error), -1);
+  EXPECT_NE(std::string(error).find("cannot create a temporary file beside it"), std::string::npos)
+      << error;
+
+  // A folder in the way of the rename: the temporary file is removed, the folder stays.
+  fs::create_directories(dir / "taken.demo" / "inside");
+  EXPECT_EQ(save_demo((dir / "taken.demo").c_str(), built, error, sizeof error), -1);
+  EXPECT_NE(std::string(error).find("cannot rename"), std::string::npos) << error;
+  EXPECT_EQ(files_in(dir), 1);
+  EXPECT_TRUE(fs::is_directory(dir / "taken.demo" / "inside"));
+
+  fs::remove_all(dir);
+}
+
+TEST(DemoFormat, LoadTellsMissingAndOversizedFiles) {
+  char error[DEMO_ERROR_SIZE] = "";
+  const fs::path dir = fs::path(testing::TempDir()) / "demo_load";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  EXPECT_EQ(load_demo((dir / "none.demo").c_str(), &back, error, sizeof error), -1);
+  EXPECT_STREQ(error, "cannot open: No such file or directory");
+
+  const fs::path big = dir / "big.demo";
+  std::ofstream(big) << HEAD << std::string(DEMO_MAX_FILE, '#');
+  EXPECT_EQ(load_demo(big.c_str(), &back, error, sizeof error), -1);
+  EXPECT_STREQ(error, "larger than 8388608 bytes");
+
+  EXPECT_EQ(load_demo(dir.c_str(), &back, error, sizeof error), -1) << "a folder is no demo";
+  EXPECT_STREQ(error, "cannot read: Is a directory");
+  fs::remove_all(dir);
+}
+
+}  // namespace
