@@ -32,7 +32,7 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 prepare_folder() {
   mkdir -p "$work/game" "$work/home"
   cp "$dist/vell" "$work/game/"
-  [ "${1:-}" = without-data ] || cp -r "$dist/vellres" "$work/game/"
+  cp -r "$dist/vellres" "$work/game/"
   alsa_file_sink "$work/home" "$work/sound.raw"
   printf 'from an earlier run\r\n' >"$work/game/log.txt"
 }
@@ -179,8 +179,10 @@ bad-input)
   missing=$work/bad/none.demo
   (cd "$work/game" && env -u DISPLAY ./vell --timedemo "$missing" 2>"$work/stderr")
   status=$?
-  [ "$status" -eq 2 ] && [ "$(cat "$work/stderr")" = "vell: $missing: cannot open: No such file or directory" ] ||
+  if [ "$status" -ne 2 ] ||
+    [ "$(cat "$work/stderr")" != "vell: $missing: cannot open: No such file or directory" ]; then
     fail "missing demo: status $status, stderr $(cat "$work/stderr")"
+  fi
 
   for misuse in "--dump-state" "--dump-state --playdemo $good" "--record x.demo --timedemo $good" \
     "--playdemo $good --timedemo $good" "--timedemo"; do
@@ -217,12 +219,15 @@ record)
   play_session
   [ "$status" -eq 0 ] || fail "--record: exit status $status"
   [ -f "$recorded" ] || fail "no demo was written"
-  [ "$(ls "$work/game" | grep -c 'session.demo.')" -eq 0 ] || fail "a temporary file was left: $(ls "$work/game")"
+  for left in "$recorded".*; do
+    [ -e "$left" ] && fail "a temporary file was left: $left"
+  done
   grep -c '^key P$' "$recorded" | grep -qx 2 || fail "the demo does not hold two games: $(cat "$recorded")"
   grep -c '^key Esc$' "$recorded" | grep -qx 2 || fail "the demo does not hold two Esc: $(cat "$recorded")"
   steps=$(sed -n 's/^vell: recorded \([0-9]*\) steps into .*; the state at the end:$/\1/p' "$work/stderr")
-  [ -n "$steps" ] && [ "$steps" = "$(demo_steps "$recorded")" ] ||
+  if [ -z "$steps" ] || [ "$steps" != "$(demo_steps "$recorded")" ]; then
     fail "the recorder did not report the steps of its demo: $(cat "$work/stderr")"
+  fi
   sed -n '/; the state at the end:$/,$p' "$work/stderr" | tail -n +2 >"$work/recorded.state"
   grep -q '^level ' "$work/recorded.state" || fail "no state reported by the recorder"
   # The lanes visited leave their x in the demo: each lane's mouse x is seen by some step.
