@@ -1,13 +1,15 @@
-// Cost of one play step and of composing one play frame, ten objects in flight, against the floor
-// of a bare full-frame blit of the field.
+// Cost of one play step, of one play frame with ten objects in flight and of one whole loop pass
+// with its present to the X screen; each frame against its floor, the same library calls issued
+// bare with their arguments worked out beforehand.
+// Run under an X server of the game's size (see bench/CMakeLists.txt).
 #include <benchmark/benchmark.h>
 
-#include <cerrno>
-#include <cstdlib>
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "bitmap_font.h"
-#include "fixture.h"
 #include "game_loop.h"
 #include "play_rules.h"
 #include "startup.h"
@@ -16,40 +18,136 @@ namespace {
 
 bouncer ten_in_flight[BOUNCER_COUNT];
 
-// The game's own datafile when it has been built, else the in-memory stand-in of the tests.
+// One library call of the play frame with its arguments: a blit, masked or not, or a turned sprite.
+enum { CALL_BLIT, CALL_MASKED_BLIT, CALL_ROTATE_SPRITE };
+struct library_call {
+  int kind;
+  BITMAP *source;
+  int source_x, source_y, x, y, w, h;
+  fixed angle;
+};
+// The frame's calls: 7 pictures, 10 objects and the glyphs of the two counters.
+library_call play_frame_calls[64];
+int play_frame_call_count;
+
+BITMAP *data_bitmap(int index) {
+  return static_cast<BITMAP *>(game_data[index].dat);
+}
+
+void add_call(int kind, BITMAP *source, int source_x, int source_y, int x, int y, int w, int h,
+              fixed angle = 0) {
+  if (play_frame_call_count < static_cast<int>(std::size(play_frame_calls)))
+    play_frame_calls[play_frame_call_count++] = {kind, source, source_x, source_y, x,
+                                                 y,    w,      h,        angle};
+}
+
+void add_object(int kind, int index, int x, int y, int w = 0) {
+  add_call(kind, data_bitmap(index), 0, 0, x, y, w ? w : DATA_OBJECTS[index].w,
+           DATA_OBJECTS[index].h);
+}
+
+// The glyph blits of text drawn from (x, y), worked out with the font's own width table.
+void add_text(const char *text, int x, int y) {
+  for (const char *p = text; *p; ++p) {
+    const int k = *p - FONT_FIRST_CHAR;
+    add_call(CALL_MASKED_BLIT, game_font.bitmap, game_font.cell_w * (k % FONT_CELLS_PER_ROW),
+             game_font.cell_h * (k / FONT_CELLS_PER_ROW) + 1, x, y, game_font.cell_w,
+             game_font.cell_h);
+    x += game_font.widths[k] + 1;
+  }
+}
+
+// The calls that draw_play_frame makes for the scene in bouncers, in its order.
+void work_out_play_frame_calls(void) {
+  play_frame_call_count = 0;
+  add_object(CALL_BLIT, DAT_PLAYFIELD, 0, 0);
+  add_object(CALL_MASKED_BLIT, DAT_CORNER_BACK, CORNER_X, CORNER_Y);
+  add_object(CALL_MASKED_BLIT, DAT_SCENERY, SCENERY_X, SCENERY_Y, SCENERY_PLAY_W);
+  for (const bouncer &b : bouncers)
+    if (b.active)
+      add_call(CALL_ROTATE_SPRITE, data_bitmap(DAT_BOUNCER_0 + b.frame), 0, 0, b.draw_x, b.draw_y,
+               0, 0, ftofix(b.angle));
+  add_object(CALL_MASKED_BLIT, DAT_CORNER_FRONT, CORNER_X, CORNER_Y);
+  add_object(CALL_MASKED_BLIT, DAT_CATCHER, catcher_x, CATCHER_Y);
+  add_object(CALL_MASKED_BLIT, DAT_CATCHER, FIXED_CATCHER_X, CATCHER_Y);
+  add_text("Level 1", 10, 10);
+  add_text("Tries 5", 664, 10);
+}
+
+void issue_play_frame_calls(void) {
+  for (int i = 0; i < play_frame_call_count; ++i) {
+    const library_call &c = play_frame_calls[i];
+    if (c.kind == CALL_BLIT)
+      blit(c.source, back_buffer, c.source_x, c.source_y, c.x, c.y, c.w, c.h);
+    else if (c.kind == CALL_MASKED_BLIT)
+      masked_blit(c.source, back_buffer, c.source_x, c.source_y, c.x, c.y, c.w, c.h);
+    else
+      rotate_sprite(back_buffer, c.source, c.x, c.y, c.angle);
+  }
+}
+
+// True when the ten objects are in flight, each drawn where it is, at least partly on the screen,
+// and together over more than 360 pixels: the scene the frame benchmarks are meant to draw.
+bool scene_is_spread(void) {
+  int left = SCREEN_WIDTH, right = 0;
+  for (const bouncer &b : bouncers) {
+    if (!b.active || b.draw_x != std::lrint(b.x - b.half_w)) return false;
+    if (b.draw_x + b.width <= 0 || b.draw_x >= SCREEN_WIDTH) return false;
+    left = std::min(left, b.draw_x);
+    right = std::max(right, b.draw_x);
+  }
+  return right - left > 360;
+}
+
+// The game's own start-up and its built datafile, with the ten objects in flight; the reason when
+// that fails.
 const char *start_game_state(void) {
-  static const char *source = nullptr;
-  if (source) return source;
-  start_library_headless();
-  set_color_conversion(COLORCONV_TOTAL);
-  back_buffer = create_bitmap(800, 600);
+  static const char *failure = nullptr;
+  static bool started = false;
+  if (started) return failure;
+  started = true;
+  init_system();
+  remove_int(tick_handler);  // each benchmark runs the steps it measures, and no others
   game_data = load_datafile(VELL_DATAFILE);
-  source = game_data ? "vell.dat" : "test datafile";
-  if (!game_data) game_data = make_test_datafile();
+  if (!game_data) return failure = "the built vellres/vell.dat cannot be loaded";
   reset_bouncers();
   init_game_font();
   game_font.visible = -1;
+  game_state = STATE_PLAY;
   tries = 5;
   level = 1;
+  catcher_x = 360;
 
-  // Ten objects, 4 to 40 steps into their arcs, spinning and spread 40 pixels apart: no landing or
+  // Ten objects, spread 40 pixels apart and 4 to 40 steps into their arcs, spinning: no landing or
   // crossing comes within the 100 steps of a batch, so all ten stay in flight.
   seed_random(1);
   for (int i = 0; i < BOUNCER_COUNT; ++i) {
     spawn_bouncer();
+    bouncers[i].x += 40.0f * static_cast<float>(i);
     for (int n = 0; n <= i; ++n)
       for (int k = 0; k < 4; ++k) update_bouncer(&bouncers[i], 0);
-    bouncers[i].x += 40.0f * i;
   }
+  if (!scene_is_spread()) return failure = "the ten objects are not spread over the screen";
   std::memcpy(ten_in_flight, bouncers, sizeof bouncers);
-  return source;
+  work_out_play_frame_calls();
+  return nullptr;
+}
+
+// Puts the scene back and reports whether the start-up worked; a benchmark without it is skipped.
+bool set_scene(benchmark::State &state) {
+  if (const char *failure = start_game_state()) {
+    state.SkipWithError(failure);
+    return false;
+  }
+  std::memcpy(bouncers, ten_in_flight, sizeof bouncers);
+  logic_ticks = 0;
+  return true;
 }
 
 constexpr int STEPS_PER_BATCH = 100;
 
 void BM_game_step(benchmark::State &state) {
-  state.SetLabel(start_game_state());
-  mouse_x = 400;
+  if (!set_scene(state)) return;
   for (auto _ : state) {
     std::memcpy(bouncers, ten_in_flight, sizeof bouncers);
     for (int i = 0; i < STEPS_PER_BATCH; ++i) game_step();
@@ -59,10 +157,9 @@ void BM_game_step(benchmark::State &state) {
 }
 BENCHMARK(BM_game_step);
 
+// The play frame composed in back_buffer, and its floor.
 void BM_draw_play_frame(benchmark::State &state) {
-  state.SetLabel(start_game_state());
-  std::memcpy(bouncers, ten_in_flight, sizeof bouncers);
-  catcher_x = 360;
+  if (!set_scene(state)) return;
   for (auto _ : state) {
     draw_play_frame();
     benchmark::ClobberMemory();
@@ -71,16 +168,62 @@ void BM_draw_play_frame(benchmark::State &state) {
 }
 BENCHMARK(BM_draw_play_frame);
 
-void BM_blit_field_floor(benchmark::State &state) {
-  state.SetLabel(start_game_state());
-  BITMAP *field = static_cast<BITMAP *>(game_data[DAT_PLAYFIELD].dat);
+void BM_draw_play_frame_floor(benchmark::State &state) {
+  if (!set_scene(state)) return;
   for (auto _ : state) {
-    blit(field, back_buffer, 0, 0, 0, 0, 800, 600);
+    issue_play_frame_calls();
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_blit_field_floor);
+BENCHMARK(BM_draw_play_frame_floor);
+
+// One pass of the game loop in play: input polled, the frame composed, the retrace waited for and
+// the frame copied to the X screen. The retrace wait paces it, so it reports the frame period.
+void BM_loop_pass(benchmark::State &state) {
+  if (!set_scene(state)) return;
+  for (auto _ : state) run_loop_iteration();
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_loop_pass)->UseRealTime();
+
+void BM_loop_pass_floor(benchmark::State &state) {
+  if (!set_scene(state)) return;
+  for (auto _ : state) {
+    poll_keyboard();
+    poll_mouse();
+    issue_play_frame_calls();
+    vsync();
+    blit(back_buffer, screen, 0, 0, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_loop_pass_floor)->UseRealTime();
+
+// The same pass without the retrace wait: what a pass costs.
+void BM_loop_pass_unpaced(benchmark::State &state) {
+  if (!set_scene(state)) return;
+  for (auto _ : state) {
+    poll_keyboard();
+    poll_mouse();
+    draw_play_frame();
+    blit(back_buffer, screen, 0, 0, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_loop_pass_unpaced)->UseRealTime();
+
+void BM_loop_pass_unpaced_floor(benchmark::State &state) {
+  if (!set_scene(state)) return;
+  for (auto _ : state) {
+    poll_keyboard();
+    poll_mouse();
+    issue_play_frame_calls();
+    blit(back_buffer, screen, 0, 0, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_loop_pass_unpaced_floor)->UseRealTime();
 
 }  // namespace
 
