@@ -3,6 +3,8 @@
 
 #include <allegro.h>
 
+#include "font_sheet.h"
+
 // Objects of vellres/vell.dat, by position.
 enum {
   DAT_BOUNCER_0 = 0,     // bouncer frame 0 (centre above y = 425)
@@ -31,22 +33,29 @@ struct data_object {
   int h;
 };
 
+// The glyph sheet holds all cells of font_sheet.h below its spare top row.
+enum {
+  FONT_SHEET_W = FONT_CELL_W * FONT_CELLS_PER_ROW,
+  FONT_SHEET_H = FONT_SHEET_TOP +
+                 FONT_CELL_H * ((FONT_CHAR_COUNT + FONT_CELLS_PER_ROW - 1) / FONT_CELLS_PER_ROW)
+};
+
 // Indexed by the DAT_ constants.
 inline constexpr data_object DATA_OBJECTS[DAT_COUNT] = {
-    {DAT_BITMAP, 99,  108}, // DAT_BOUNCER_0, drawn turned about its centre
-    {DAT_BITMAP, 99,  108}, // DAT_BOUNCER_1
-    {DAT_BITMAP, 99,  108}, // DAT_BOUNCER_2
-    {DAT_BITMAP, 800, 600}, // DAT_PLAYFIELD
-    {DAT_SAMPLE, 0,   0  }, // DAT_BOUNCE_SND
-    {DAT_BITMAP, 108, 18 }, // DAT_CORNER_BACK
-    {DAT_BITMAP, 100, 102}, // DAT_CORNER_FRONT
-    {DAT_SAMPLE, 0,   0  }, // DAT_LAUNCH_SND
-    {DAT_SAMPLE, 0,   0  }, // DAT_LOSS_SND
-    {DAT_BITMAP, 440, 151}, // DAT_GLYPHS: one spare row, then 20 cells of 22x30 a row, 5 rows
-    {DAT_BITMAP, 800, 600}, // DAT_TITLE
-    {DAT_MIDI,   0,   0  }, // DAT_MUSIC
-    {DAT_BITMAP, 99,  34 }, // DAT_CATCHER
-    {DAT_BITMAP, 299, 308}, // DAT_SCENERY, all of it on the game-over screen
+    {DAT_BITMAP, 99,           108         }, // DAT_BOUNCER_0, drawn turned about its centre
+    {DAT_BITMAP, 99,           108         }, // DAT_BOUNCER_1
+    {DAT_BITMAP, 99,           108         }, // DAT_BOUNCER_2
+    {DAT_BITMAP, 800,          600         }, // DAT_PLAYFIELD
+    {DAT_SAMPLE, 0,            0           }, // DAT_BOUNCE_SND
+    {DAT_BITMAP, 108,          18          }, // DAT_CORNER_BACK
+    {DAT_BITMAP, 100,          102         }, // DAT_CORNER_FRONT
+    {DAT_SAMPLE, 0,            0           }, // DAT_LAUNCH_SND
+    {DAT_SAMPLE, 0,            0           }, // DAT_LOSS_SND
+    {DAT_BITMAP, FONT_SHEET_W, FONT_SHEET_H}, // DAT_GLYPHS
+    {DAT_BITMAP, 800,          600         }, // DAT_TITLE
+    {DAT_MIDI,   0,            0           }, // DAT_MUSIC
+    {DAT_BITMAP, 99,           34          }, // DAT_CATCHER
+    {DAT_BITMAP, 299,          308         }, // DAT_SCENERY, all of it on the game-over screen
 };
 
 // Where the game draws the objects that have a fixed place on its 800x600 screen, in pixels.

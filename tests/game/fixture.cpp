@@ -17,8 +17,9 @@ void draw_glyph_sheet(BITMAP *sheet) {
   clear_to_color(sheet, bitmap_mask_color(sheet));
   hline(sheet, 0, 0, sheet->w - 1, makecol(255, 255, 0));
   for (int k = 0; k < FONT_CHAR_COUNT; ++k) {
-    const int left = 22 * (k % 20), top = 30 * (k / 20) + 1;
-    rectfill(sheet, left, top, left + GLYPH_BAR_W - 1, top + 29, glyph_colour(k));
+    const int left = FONT_CELL_W * (k % FONT_CELLS_PER_ROW);
+    const int top = FONT_CELL_H * (k / FONT_CELLS_PER_ROW) + FONT_SHEET_TOP;
+    rectfill(sheet, left, top, left + GLYPH_BAR_W - 1, top + FONT_CELL_H - 1, glyph_colour(k));
   }
 }
 
