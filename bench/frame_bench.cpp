@@ -10,37 +10,29 @@
 #include "frame/help_line.h"
 #include "frame/startup.h"
 
-// One frame as the stack composes it: backdrop and banner, the help line, the stretched
-// snapshot of a dialog halfway into its closing corner.
-static void BM_TransitionFrame(benchmark::State &state) {
+// One frame as the stack composes it: backdrop and banner, the help line when asked for, and the
+// dialog's snapshot stretched to its place in the transition of that kind at that time.
+static void transition_frame(benchmark::State &state, int kind, int time, bool with_help_line) {
   ACTIVE_DIALOG *menu = &dialog_stack[0];
   int x, y, w, h;
-  transition_picture(DIALOG_CLOSING, 2048, SCREEN_W, SCREEN_H, &x, &y, &w, &h);
+  transition_picture(kind, time, SCREEN_W, SCREEN_H, &x, &y, &w, &h);
   for (auto _ : state) {
     draw_backdrop(frame_buffer);
-    BITMAP *real_screen = screen;
-    screen = frame_buffer;
-    help_ticks = 1;
-    help_line_proc(MSG_IDLE, nullptr, 0);
-    screen = real_screen;
+    if (with_help_line) {
+      BITMAP *real_screen = screen;
+      screen = frame_buffer;
+      help_ticks = 1;
+      help_line_proc(MSG_IDLE, nullptr, 0);
+      screen = real_screen;
+    }
     stretch_sprite(frame_buffer, menu->snapshot, x, y, w, h);
     benchmark::DoNotOptimize(frame_buffer->line[0][0]);
   }
 }
-BENCHMARK(BM_TransitionFrame);
-
-// The same frame at the largest size of the entering picture (1344x1224 clipped to the screen).
-static void BM_EnteringFrame(benchmark::State &state) {
-  ACTIVE_DIALOG *menu = &dialog_stack[0];
-  int x, y, w, h;
-  transition_picture(DIALOG_ENTERING, 0, SCREEN_W, SCREEN_H, &x, &y, &w, &h);
-  for (auto _ : state) {
-    draw_backdrop(frame_buffer);
-    stretch_sprite(frame_buffer, menu->snapshot, x, y, w, h);
-    benchmark::DoNotOptimize(frame_buffer->line[0][0]);
-  }
-}
-BENCHMARK(BM_EnteringFrame);
+// A dialog halfway into its closing corner.
+BENCHMARK_CAPTURE(transition_frame, closing_halfway, DIALOG_CLOSING, 2048, true);
+// The first frame of an entering dialog, its largest picture (1344x1224 clipped to the screen).
+BENCHMARK_CAPTURE(transition_frame, entering_first, DIALOG_ENTERING, 0, false);
 
 // For scale: a bare copy of the frame buffer to a bitmap of the same size.
 static void BM_BareBlit(benchmark::State &state) {

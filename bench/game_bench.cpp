@@ -157,29 +157,21 @@ void BM_game_step(benchmark::State &state) {
 }
 BENCHMARK(BM_game_step);
 
-// The play frame composed in back_buffer, and its floor.
-void BM_draw_play_frame(benchmark::State &state) {
+// The play frame composed in back_buffer by compose: the game's draw_play_frame or its floor.
+void play_frame(benchmark::State &state, void (*compose)(void)) {
   if (!set_scene(state)) return;
   for (auto _ : state) {
-    draw_play_frame();
+    compose();
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_draw_play_frame);
+BENCHMARK_CAPTURE(play_frame, draw_play_frame, draw_play_frame);
+BENCHMARK_CAPTURE(play_frame, floor, issue_play_frame_calls);
 
-void BM_draw_play_frame_floor(benchmark::State &state) {
-  if (!set_scene(state)) return;
-  for (auto _ : state) {
-    issue_play_frame_calls();
-    benchmark::ClobberMemory();
-  }
-  state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(BM_draw_play_frame_floor);
-
-// One pass of the game loop in play: input polled, the frame composed, the retrace waited for and
-// the frame copied to the X screen. The retrace wait paces it, so it reports the frame period.
+// One pass of the game loop in play as run_loop_iteration makes it: input polled, the frame
+// composed, the retrace waited for and the frame copied to the X screen. The retrace wait paces
+// it, so it reports the frame period.
 void BM_loop_pass(benchmark::State &state) {
   if (!set_scene(state)) return;
   for (auto _ : state) run_loop_iteration();
@@ -187,43 +179,22 @@ void BM_loop_pass(benchmark::State &state) {
 }
 BENCHMARK(BM_loop_pass)->UseRealTime();
 
-void BM_loop_pass_floor(benchmark::State &state) {
+// The same pass made of its library calls, the frame composed by compose, with or without the
+// retrace wait; without it, it tells what a pass costs.
+void loop_pass(benchmark::State &state, void (*compose)(void), bool paced) {
   if (!set_scene(state)) return;
   for (auto _ : state) {
     poll_keyboard();
     poll_mouse();
-    issue_play_frame_calls();
-    vsync();
+    compose();
+    if (paced) vsync();
     blit(back_buffer, screen, 0, 0, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_loop_pass_floor)->UseRealTime();
-
-// The same pass without the retrace wait: what a pass costs.
-void BM_loop_pass_unpaced(benchmark::State &state) {
-  if (!set_scene(state)) return;
-  for (auto _ : state) {
-    poll_keyboard();
-    poll_mouse();
-    draw_play_frame();
-    blit(back_buffer, screen, 0, 0, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
-  }
-  state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(BM_loop_pass_unpaced)->UseRealTime();
-
-void BM_loop_pass_unpaced_floor(benchmark::State &state) {
-  if (!set_scene(state)) return;
-  for (auto _ : state) {
-    poll_keyboard();
-    poll_mouse();
-    issue_play_frame_calls();
-    blit(back_buffer, screen, 0, 0, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
-  }
-  state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(BM_loop_pass_unpaced_floor)->UseRealTime();
+BENCHMARK_CAPTURE(loop_pass, floor, issue_play_frame_calls, true)->UseRealTime();
+BENCHMARK_CAPTURE(loop_pass, unpaced, draw_play_frame, false)->UseRealTime();
+BENCHMARK_CAPTURE(loop_pass, unpaced_floor, issue_play_frame_calls, false)->UseRealTime();
 
 }  // namespace
 
