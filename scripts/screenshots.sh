@@ -9,29 +9,21 @@ build=${BUILD_DIR:-$root/build}
 dist=$build/dist
 out=$root/docs/screenshots
 
-fail() {
-  echo "screenshots: $*" >&2
-  [ -n "${work:-}" ] && [ -f "$work/shot.xwd" ] && convert xwd:"$work/shot.xwd" "$work/last-shot.png" &&
-    echo "screenshots: the last look at the screen is $work/last-shot.png" >&2
-  exit 1
-}
+# shellcheck source-path=SCRIPTDIR source=../tests/support/e2e.sh
+source "$root/tests/support/e2e.sh"
 
-# --- Looking at the screen and giving input (used under Xvfb) ---------------------------------
+# --- Looking at the screen (used under Xvfb) -----------------------------------------------------
 
+# grab FILE: the screen as xwd writes it, kept for the pictures and read by the autoplayer.
 grab() { xwd -root -silent >"$1"; }
 
-# Fingerprint of rows $2 to $2+$3 of a grab (all rows when not given): a part that scrolls on its
-# own, such as the setup's help line, can so be left out.
-fingerprint() {
-  local header line start
-  if [ -z "${2:-}" ]; then
-    md5sum <"$1" | cut -c1-32
-    return
+# grab_hash FILE: the fingerprint that screen_hash gives of the screen, here of a grab.
+grab_hash() {
+  if [ -n "$E2E_REGION" ]; then
+    convert xwd:"$1" -crop "$E2E_REGION" +repage -depth 8 rgb:- | md5sum | cut -c1-32
+  else
+    convert xwd:"$1" -depth 8 rgb:- | md5sum | cut -c1-32
   fi
-  read -r -a header < <(od -An -tu4 --endian=big -w100 -N100 "$1")
-  line=${header[12]}
-  start=$((header[0] + header[19] * 12 + $2 * line))
-  dd if="$1" iflag=skip_bytes,count_bytes skip=$start count=$(($3 * line)) status=none | md5sum | cut -c1-32
 }
 
 # Mean brightness of a grab, 0 to 1.
@@ -44,48 +36,20 @@ save() {
   echo "saved $2"
 }
 
-# Holds a key about 100 ms, long enough for code that polls held keys.
-hold_key() { xdotool keydown "$1" sleep 0.1 keyup "$1"; }
-
-# A click as the library sees one: button down and up 200 ms apart.
-click() { xdotool mousemove "$1" "$2" sleep 0.1 mousedown 1 sleep 0.2 mouseup 1; }
-
-# Waits, up to $2 seconds, until the screen differs from fingerprint $1, is not black and has
-# stood still over $looks more looks; an optional command $3 (given the grab) must then agree.
-# The settled grab is left in $work/shot.xwd, its fingerprint in $screen. The part fingerprinted
-# is $region (empty for the whole screen, else first row and number of rows).
-looks=3
-region=()
-settle_after() {
-  local before=$1 seconds=$2 check=${3:-} last="" now same=0 end
-  end=$((SECONDS + seconds))
-  while [ $SECONDS -lt $end ]; do
+# settle SECONDS CHECK [HASH...]: waits, up to SECONDS, until the screen has settled on a picture
+# that differs from every HASH and for which CHECK, given its grab, holds ("-" for no check); the
+# grab is left in $work/shot.xwd, its fingerprint in settled. A picture that CHECK refuses is
+# passed over: the intro stands still on dark frames before its pictures show.
+settle() {
+  local end=$((SECONDS + $1)) check=$2
+  shift 2
+  while [ $SECONDS -le $end ]; do
     program_alive
+    E2E_SETTLE_SECONDS=$((end - SECONDS)) wait_settled "$@" || return 1
     grab "$work/shot.xwd"
-    now=$(fingerprint "$work/shot.xwd" "${region[@]}")
-    if [ "$now" != "$before" ] && [ "$now" != "$black" ] && [ "$now" = "$last" ]; then
-      same=$((same + 1))
-      if [ $same -ge $looks ] && { [ -z "$check" ] || $check "$work/shot.xwd"; }; then
-        screen=$now
-        return 0
-      fi
-    else
-      same=0
-    fi
-    last=$now
-    sleep 0.05
-  done
-  return 1
-}
-
-# Waits, up to $2 seconds, until the screen's fingerprint is no longer $1 (grab in $work/shot.xwd).
-wait_for_change() {
-  local end=$((SECONDS + $2))
-  while [ $SECONDS -lt $end ]; do
-    program_alive
-    grab "$work/shot.xwd"
-    [ "$(fingerprint "$work/shot.xwd" "${region[@]}")" != "$1" ] && return 0
-    sleep 0.05
+    [ "$(grab_hash "$work/shot.xwd")" = "$settled" ] || continue  # it moved on meanwhile
+    { [ "$check" = - ] || "$check" "$work/shot.xwd"; } && return 0
+    set -- "$@" "$settled"
   done
   return 1
 }
@@ -95,28 +59,26 @@ start_program() {
   (cd "$work/game" && HOME="$work/home" exec "./$1" >"$work/$1.log" 2>&1) &
   pid=$!
 }
-program_alive() { kill -0 "$pid" 2>/dev/null || fail "the program ended early (log: $work/*.log)"; }
+program_alive() { kill -0 "$pid" 2>/dev/null || fail "the program ended early"; }
+on_fail() {
+  [ -n "${work:-}" ] || return 0
+  local log
+  for log in "$work"/*.log; do [ -f "$log" ] && echo "$log:" && tail -n 20 "$log"; done >&2
+}
 
 # Stops a program left running by a failed run: it is asked first, and killed after two seconds.
 stop_program() {
-  local i
   [ -n "$pid" ] || return 0
   kill "$pid" 2>/dev/null
-  for ((i = 0; i < 20; i++)); do
-    kill -0 "$pid" 2>/dev/null || return 0
-    sleep 0.1
-  done
-  kill -9 "$pid" 2>/dev/null
+  wait_until 2 process_ended "$pid" || kill -9 "$pid" 2>/dev/null
 }
 
-# Waits, up to 10 s, for the program to end by itself.
+# Waits, up to 10 s, for the program to end by itself, as it does when told to: with status 0.
 wait_for_exit() {
-  local i
-  for ((i = 0; i < 100; i++)); do
-    kill -0 "$pid" 2>/dev/null || { wait "$pid" || true; pid=""; return 0; }
-    sleep 0.1
-  done
-  fail "the program did not end"
+  wait_exit "$pid" 10 || true  # (so that a failing status is read, not the end of this script)
+  [ "$status" != running ] || fail "the program did not end"
+  pid=""
+  [ "$status" -eq 0 ] || fail "the program ended with status $status"
 }
 
 # --- The game, on an 800x600 screen -------------------------------------------------------------
@@ -128,82 +90,69 @@ logo_shown() { awk -v b="$(brightness "$1")" 'BEGIN { exit !(b > 0.05) }'; }
 
 shoot_game() {
   xdotool mousemove 400 300
-  grab "$work/shot.xwd"
-  black=$(fingerprint "$work/shot.xwd")
+  black=$(screen_hash "$E2E_REGION")
+  E2E_TRANSIENT=$black
   start_program vell
 
-  settle_after "$black" 20 logo_shown || fail "the logo did not show"
+  settle 20 logo_shown || fail "the logo did not show"
   save "$work/shot.xwd" game_logo
-  settle_after "$screen" 20 || fail "the compiler's credit screen did not show"
+  settle 20 - "$settled" || fail "the compiler's credit screen did not show"
   save "$work/shot.xwd" game_credits_compiler
 
   # The library's credit screen: keep a frame about a second into its animation that differs from
   # the frame before it, so that it shows the animation running.
-  wait_for_change "$screen" 20 || fail "the library's credit screen did not show"
-  local begun=$EPOCHREALTIME previous
-  previous=$(fingerprint "$work/shot.xwd")
+  wait_until 20 screen_differs "$settled" || fail "the library's credit screen did not show"
+  local begun previous now
+  begun=$(now_us)
+  previous=$(screen_hash "$E2E_REGION")
   while :; do
     program_alive
     grab "$work/shot.xwd"
-    now=$(fingerprint "$work/shot.xwd")
-    if [ "$now" != "$previous" ] && awk -v a="$begun" -v b="$EPOCHREALTIME" 'BEGIN { exit !(b - a > 1.0) }'; then
-      break
-    fi
-    awk -v a="$begun" -v b="$EPOCHREALTIME" 'BEGIN { exit !(b - a > 5) }' &&
-      fail "the library's animation did not play"
+    now=$(grab_hash "$work/shot.xwd")
+    [ "$now" != "$previous" ] && [ $(($(now_us) - begun)) -gt 1000000 ] && break
+    [ $(($(now_us) - begun)) -gt 5000000 ] && fail "the library's animation did not play"
     previous=$now
     sleep 0.05
   done
   save "$work/shot.xwd" game_credits_library
 
-  settle_after "$now" 20 bright_screen || fail "the title did not show"
+  settle 20 bright_screen "$now" || fail "the title did not show"
   save "$work/shot.xwd" game_title
-  local title=$screen
+  local title=$settled
 
   # A short first game ended at once gives the field without objects, which the player compares
   # the screen with to find the objects.
-  hold_key p
-  wait_for_change "$title" 10 || fail "P did not start a game"
+  repeat_until 10 "hold_key p" screen_differs "$title" || fail "P did not start a game"
   hold_key Escape
-  settle_after "$title" 10 || fail "Esc did not end the game"
+  settle 10 - "$title" || fail "Esc did not end the game"
   cp "$work/shot.xwd" "$work/field.xwd"
-  local game_over=$screen
+  local game_over=$settled
 
-  hold_key p
-  wait_for_change "$game_over" 10 || fail "P did not start the second game"
+  repeat_until 10 "hold_key p" screen_differs "$game_over" || fail "P did not start the second game"
   python3 "$root/scripts/screenshot_autoplay.py" "$work/field.xwd" "$work/play.xwd" 3 300 ||
     fail "no three objects in flight at once within five minutes of play"
   save "$work/play.xwd" game_play
 
   hold_key Escape
-  settle_after "" 10 || fail "Esc did not end the game"
-  [ "$screen" = "$game_over" ] || fail "the game-over screen differs from the first one"
+  settle 10 - || fail "Esc did not end the game"
+  [ "$settled" = "$game_over" ] || fail "the game-over screen differs from the first one"
   save "$work/shot.xwd" game_over
 
   hold_key q
-  settle_after "$game_over" 10 || fail "Q did not return to the title"
-  [ "$screen" = "$title" ] || fail "Q did not return to the title"
+  settle 10 - "$game_over" || fail "Q did not return to the title"
+  [ "$settled" = "$title" ] || fail "Q did not return to the title"
   hold_key Escape
   wait_for_exit
 }
 
 # --- The setup, on a 320x200 screen -------------------------------------------------------------
 
-# Points at ($1, $2), lets the screen settle, clicks and waits for what the click brings, so that
-# the change seen comes from the click; the wait also keeps two clicks from making a double click.
+# Clicks at ($1, $2) once the screen stands still, waits for what the click brings (a click that
+# changed nothing is made again; with "same" as $4 it may change nothing) and grabs it; the wait
+# also keeps two clicks from making a double click.
 step() {
-  xdotool mousemove "$1" "$2"
-  settle_after "" 10 || fail "the screen did not settle before: $3"
-  xdotool mousedown 1 sleep 0.2 mouseup 1
-  settle_after "$screen" 10 || fail "nothing new showed after: $3"
-}
-
-# The same for a click that may leave the screen as it was (an entry already selected).
-select_entry() {
-  xdotool mousemove "$1" "$2"
-  settle_after "" 10 || fail "the screen did not settle before: $3"
-  xdotool mousedown 1 sleep 0.2 mouseup 1
-  settle_after "" 10 || fail "the screen did not settle after: $3"
+  click_step "$@"
+  settle 10 - || fail "the screen did not settle after: $3"
 }
 
 # Number of lit pixels in the setup's help line (the bottom 16 rows) of a grab.
@@ -238,7 +187,7 @@ wait_for_help_text() {
 # to a quarter of a second before it came to rest, among those that differ from the screen before
 # the click and from the page.
 shoot_transition() {
-  local before=$screen frames=$work/frames n=0 last="" now changed end
+  local before=$settled frames=$work/frames n=0 last="" now changed end
   mkdir -p "$frames"
   click "$1" "$2"
   changed=$EPOCHREALTIME
@@ -247,7 +196,7 @@ shoot_transition() {
     [ $SECONDS -lt $end ] || fail "the page did not settle after the click"
     program_alive
     grab "$frames/$n.xwd"
-    now=$(fingerprint "$frames/$n.xwd" "${region[@]}")
+    now=$(grab_hash "$frames/$n.xwd")
     echo "$n $EPOCHREALTIME $now" >>"$frames/list"
     [ "$now" != "$last" ] && changed=$EPOCHREALTIME
     last=$now
@@ -255,10 +204,10 @@ shoot_transition() {
     [ "$now" != "$before" ] && awk -v a="$changed" -v b="$EPOCHREALTIME" 'BEGIN { exit !(b - a > 0.6) }' &&
       break
   done
-  screen=$now
+  settled=$now
   cp "$frames/$((n - 1)).xwd" "$work/shot.xwd"
   local chosen
-  chosen=$(awk -v before="$before" -v page="$screen" -v black="$black" -v rest="$changed" '
+  chosen=$(awk -v before="$before" -v page="$settled" -v black="$black" -v rest="$changed" '
     $3 != before && $3 != page && $3 != black {
       d = rest - 0.25 - $2; if (d < 0) d = -d
       if (best == "" || d < best_d) { best = $1; best_d = d } }
@@ -268,18 +217,15 @@ shoot_transition() {
 }
 
 shoot_setup() {
-  # The banner and the help line scroll on their own: only the rows between them are compared. The
-  # last frames of an easing transition can repeat while it still runs, so a screen must stand
-  # still for a while.
-  region=(20 160)
-  looks=6
+  # The banner and the help line scroll on their own: only the rows between them are compared.
+  E2E_REGION=320x160+0+20
   xdotool mousemove 160 10
-  grab "$work/shot.xwd"
-  black=$(fingerprint "$work/shot.xwd" "${region[@]}")
+  black=$(screen_hash "$E2E_REGION")
+  E2E_TRANSIENT=$black
   start_program setup
-  settle_after "$black" 20 || fail "the main menu did not show"
+  settle 20 - || fail "the main menu did not show"
   xdotool mousemove 270 71
-  settle_after "" 5 || fail "the main menu did not settle"
+  settle 5 - || fail "the main menu did not settle"
   wait_for_help_text "Midi Driver" 700
   save "$work/shot.xwd" setup_main_menu 2x
 
@@ -292,22 +238,22 @@ shoot_setup() {
   wait_for_help_text "the patch set" 700
   save "$work/shot.xwd" setup_parameter_dialog 2x
   hold_key Escape
-  settle_after "$screen" 10 || fail "Esc did not close the parameter dialog"
+  settle 10 - "$settled" || fail "Esc did not close the parameter dialog"
 
   step 140 99 "Locale"
   wait_for_help_text "the keyboard list" 350
   save "$work/shot.xwd" setup_locale 2x
   hold_key Escape
-  settle_after "$screen" 10 || fail "Esc did not close the Locale page"
+  settle 10 - "$settled" || fail "Esc did not close the Locale page"
 
   # Without a joystick device, the none type needs no calibration and goes straight to the test
   # screen, drawn over the notice overlay.
   step 227 99 "Joystick"
-  select_entry 150 67 "No joystick in the list of joystick types"
+  step 150 67 "No joystick in the list of joystick types" same
   step 92 148 "OK on the Joystick page"
   save "$work/shot.xwd" setup_joystick_test 2x
   hold_key Return
-  settle_after "$screen" 10 || fail "Enter did not end the joystick test"
+  settle 10 - "$settled" || fail "Enter did not end the joystick test"
 
   click 227 155  # Just Exit
   wait_for_exit
@@ -319,6 +265,7 @@ case "${1:-}" in
 --game | --setup)
   work=$2
   out=$3
+  E2E_FAILURE_SHOT=$work/failure.png
   trap stop_program EXIT
   "shoot_${1#--}"
   exit 0
@@ -330,6 +277,8 @@ case "${1:-}" in
   ;;
 esac
 
+# The programs only ever run under the private servers; a failure before them has no screen to show.
+unset DISPLAY
 for tool in Xvfb xdotool xwd convert python3; do
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/bootstrap.sh installs it)"
 done
