@@ -28,6 +28,13 @@ void print_timing(const demo_result &r) {
               r.frames, r.seconds, fps, ms);
 }
 
+// Everything after the intro screens uses the datafile: tell the player, off the full screen.
+int stop_without_data(void) {
+  set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
+  allegro_message("Not dat file.\nvellres/vell.dat is missing or unreadable.\n");
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -46,6 +53,11 @@ int main(int argc, char **argv) {
   std::remove("log.txt");  // the log only ever holds lines of the current run
   init_system();
 
+  // A file that cannot be loaded is told at once, not after the intro screens.
+  if (!game_data_loadable()) {
+    log_line("Not dat file.");
+    return stop_without_data();
+  }
   // A demo's game is shown without the intro; it starts from the demo's own seed.
   if (demo_path) {
     seed_random(loaded_demo.seed);
@@ -55,12 +67,7 @@ int main(int argc, char **argv) {
     show_library_credits();
   }
 
-  if (load_game_data() != 0) {
-    // Everything from here on uses the datafile: tell the player, off the full screen, and stop.
-    set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
-    allegro_message("Not dat file.\nvellres/vell.dat is missing or unreadable.\n");
-    return 1;
-  }
+  if (load_game_data() != 0) return stop_without_data();
 
   if (game_options.record_path) {
     // A seed of the kind the start-up takes, known so that the demo can carry it.

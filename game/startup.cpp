@@ -27,6 +27,8 @@ constexpr std::array<int, DAT_COUNT> data_kinds() {
 }
 constexpr std::array<int, DAT_COUNT> DATA_KINDS = data_kinds();
 
+const char *const GAME_DATA_PATH = "vellres/vell.dat";
+
 // True when the datafile holds the fourteen objects in the expected kinds; any other file would
 // make the game read a sample as a bitmap.
 bool has_game_layout(const DATAFILE *data) {
@@ -81,6 +83,10 @@ void set_game_mode(void) {
 
 }  // namespace
 
+// The game's objects in their places; bitmaps no larger than the screen.
+const datafile_rules GAME_DATA_RULES = {DATA_KINDS.data(), DAT_COUNT, SCREEN_WIDTH,
+                                        SCREEN_HEIGHT,     true,      DATAFILE_SIZE_CAP};
+
 void log_line(const char *message) {
   FILE *log = std::fopen("log.txt", "ab");
   if (!log) return;
@@ -127,9 +133,12 @@ void init_system(void) {
   if (has_mouse) game_state = STATE_TITLE;
 }
 
+bool game_data_loadable(void) {
+  return check_datafile(GAME_DATA_PATH, GAME_DATA_RULES) == DATAFILE_LOADABLE;
+}
+
 int load_game_data(void) {
-  const char *path = "vellres/vell.dat";
-  game_data = datafile_fits(path, DATA_KINDS.data(), DAT_COUNT) ? load_datafile(path) : nullptr;
+  game_data = game_data_loadable() ? load_datafile(GAME_DATA_PATH) : nullptr;
   if (game_data && !has_game_layout(game_data)) {
     unload_datafile(game_data);
     game_data = nullptr;

@@ -5,6 +5,7 @@
 
 #include <atomic>
 
+#include "datafile_check.h"
 #include "datafile_layout.h"
 
 enum { STATE_TITLE = 1, STATE_PLAY = 2, STATE_GAME_OVER = 3, STATE_QUIT = 4 };
@@ -18,6 +19,10 @@ extern std::atomic<int> logic_ticks;
 // Library, display, back buffer, input, timer and sound; sets game_state. Ends the process with
 // status -1 when the library cannot start or no 800x600 mode can be set.
 void init_system(void);
+// What the game accepts in vellres/vell.dat.
+extern const datafile_rules GAME_DATA_RULES;
+// Whether vellres/vell.dat is there and every object of it can be loaded safely.
+bool game_data_loadable(void);
 // Loads vellres/vell.dat, resets the bouncers and the font. Returns 0, or -1 when the datafile
 // cannot be loaded (logged as "Not dat file.").
 int load_game_data(void);

@@ -81,7 +81,7 @@ report_findings() {
 stage_tidy() {
   local out
   out=$(mktemp)
-  (cd "$root" && git ls-files 'game/*.cpp' 'setup/*.cpp' 'assets/*.cpp' 'packaging/*.cpp' |
+  (cd "$root" && git ls-files 'common/*.cpp' 'game/*.cpp' 'setup/*.cpp' 'assets/*.cpp' 'packaging/*.cpp' |
     xargs -P"$jobs" -n4 clang-tidy -p "$root/build" --quiet 2>/dev/null |
     grep -E '^/.*: (warning|error): ' | sed "s|^$root/||" | sort -u >"$out")
   report_findings clang-tidy "$out"

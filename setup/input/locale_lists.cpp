@@ -2,6 +2,9 @@
 #include <allegro.h>
 #include <stdlib.h>
 
+#include <algorithm>
+
+#include "datafile_check.h"
 #include "frame/startup.h"
 #include "input/locale_page.h"
 #include "input/page_alert.h"
@@ -24,6 +27,8 @@ const locale_list locale_lists[2] = {
 // A datafile fills at most all places but one, so that a current setting it lacks can always be
 // appended and preselected.
 enum { DATAFILE_ENTRIES = LOCALE_LIST_SIZE - 1 };
+
+const datafile_rules LOCALE_DATA_RULES = {nullptr, 0, 0, 0, false, LOCALE_TEXT_SIZE};
 
 static void append_entry(const locale_list &list, char *code, char *name) {
   list.codes[*list.count] = code;
@@ -99,7 +104,8 @@ void load_locale_list(int which) {
   char path[256], config_path[256];
   DATAFILE *datafile = nullptr;
   if (find_allegro_resource(path, uconvert_ascii(list.datafile, resource), nullptr, nullptr,
-                            nullptr, nullptr, nullptr, sizeof path) == 0)
+                            nullptr, nullptr, nullptr, sizeof path) == 0 &&
+      check_datafile(path, LOCALE_DATA_RULES) == DATAFILE_LOADABLE)
     datafile = load_datafile(path);
   if (!datafile) {
     page_alert(uconvert_ascii(list.error_text, text), nullptr, nullptr);
@@ -131,20 +137,20 @@ void load_locale_list(int which) {
   unload_datafile(datafile);
 }
 
-// Bubble sort on the display names, case ignored; equal names keep their order.
+// Sorts on the display names, case ignored; equal names keep their order.
 static void sort_list(const locale_list &list) {
-  bool swapped = true;
-  while (swapped) {
-    swapped = false;
-    for (int i = 0; i + 1 < *list.count; i++) {
-      if (ustricmp(list.names[i], list.names[i + 1]) <= 0) continue;
-      char *code = list.codes[i], *name = list.names[i];
-      list.codes[i] = list.codes[i + 1];
-      list.names[i] = list.names[i + 1];
-      list.codes[i + 1] = code;
-      list.names[i + 1] = name;
-      swapped = true;
-    }
+  struct entry {
+    char *code;
+    char *name;
+  };
+  entry entries[LOCALE_LIST_SIZE];
+  const int count = *list.count;
+  for (int i = 0; i < count; i++) entries[i] = {list.codes[i], list.names[i]};
+  std::stable_sort(entries, entries + count,
+                   [](const entry &a, const entry &b) { return ustricmp(a.name, b.name) < 0; });
+  for (int i = 0; i < count; i++) {
+    list.codes[i] = entries[i].code;
+    list.names[i] = entries[i].name;
   }
 }
 

@@ -2,6 +2,8 @@
 #pragma once
 #include <allegro.h>
 
+#include "datafile_check.h"
+
 enum { LOCALE_LIST_SIZE = 256 };
 extern char *keyboard_codes[LOCALE_LIST_SIZE];
 extern char *keyboard_names[LOCALE_LIST_SIZE];
@@ -33,6 +35,10 @@ struct locale_list {
 };
 extern const locale_list locale_lists[2];
 
+// Locale datafiles hold texts only, each a small configuration of at most LOCALE_TEXT_SIZE bytes;
+// a file the check refuses is treated as a missing one.
+enum { LOCALE_TEXT_SIZE = 64 * 1024 };
+extern const datafile_rules LOCALE_DATA_RULES;
 // Appends the datafile's objects to an empty list, or shows its error alert.
 void load_locale_list(int which);
 void sort_keyboards(void);
