@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "lanes.h"
 #include "startup.h"
 
 bouncer bouncers[BOUNCER_COUNT];
@@ -27,19 +28,6 @@ constexpr double SPIN = 2.0;
 constexpr double AUTO_BOUNCE_X = 700.0;  // past it the fixed catcher bounces every object
 constexpr int SPRITE_W = DATA_OBJECTS[DAT_BOUNCER_0].w;  // all three frames have one size
 constexpr int SPRITE_H = DATA_OBJECTS[DAT_BOUNCER_0].h;
-
-// Lanes by x (both ends included) and the catcher's left edge in each.
-struct lane_span {
-  int lane;
-  int low;
-  int high;
-  int catcher_left;
-};
-const lane_span LANES[] = {
-    {1, 0,   314, 170},
-    {2, 315, 504, 360},
-    {3, 505, 800, 540},
-};
 
 // The lane containing x, or null when x lies in none of them (the previous lane stays in force).
 const lane_span *lane_at(double x) {

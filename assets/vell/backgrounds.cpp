@@ -269,8 +269,9 @@ static void paint_stage(canvas &c) {
   fill_rect(c, 0, STAGE_Y - 3, 800, STAGE_Y + 1,
             vgradient{rgb(255, 214, 120), rgb(120, 60, 30), STAGE_Y - 3, STAGE_Y + 1});
   // A spotlight pool and a round mat under every lane's catcher place.
-  for (int lane = 0; lane < 3; lane++) {
-    float cx = lane_catcher_x[lane] + 49.5f;
+  const float catcher_half_w = DATA_OBJECTS[DAT_CATCHER].w / 2.0f;
+  for (int lane = 0; lane < LANE_COUNT; lane++) {
+    float cx = LANES[lane].catcher_left + catcher_half_w;
     glow(c, cx, 590, 110, rgb(255, 236, 190), 0.28f);
     fill_ellipse(c, cx, 591, 64, 9, solid{rgb(30, 12, 26, 0.85f)});
     static const rgba mats[3] = {rgb(200, 40, 60), rgb(40, 100, 190), rgb(40, 150, 110)};
@@ -279,8 +280,8 @@ static void paint_stage(canvas &c) {
     fill_ellipse(c, cx, 589, 50, 4, solid{rgb(255, 255, 255, 0.12f)});
   }
   // Brass stanchions with a red rope between the lanes.
-  static const float posts[] = {314.5f, 504.5f};
-  for (float px : posts) {
+  for (int lane = 1; lane < LANE_COUNT; lane++) {
+    const float px = (LANES[lane - 1].high + LANES[lane].low) / 2.0f;
     fill_line(c, px, 562, px, 598, 5, solid{OUTLINE});
     fill_line(c, px - 0.7f, 563, px - 0.7f, 597, 2.4f,
               vgradient{rgb(255, 230, 140), rgb(150, 90, 30), 563, 597});
@@ -289,7 +290,7 @@ static void paint_stage(canvas &c) {
     fill_ellipse(c, px, 598, 8, 2.5f, solid{OUTLINE});
   }
   // The fixed catcher's place at the right: a gold star plate.
-  float gx = FIXED_CATCHER_X + 49.5f;
+  float gx = FIXED_CATCHER_X + catcher_half_w;
   glow(c, gx, 590, 100, rgb(255, 210, 120), 0.35f);
   fill_ellipse(c, gx, 591, 62, 9, solid{rgb(30, 12, 26, 0.85f)});
   fill_ellipse(c, gx, 590, 59, 7.5f, vgradient{rgb(255, 214, 90), rgb(170, 110, 30), 583, 598});

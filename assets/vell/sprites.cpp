@@ -1,8 +1,6 @@
 // The objects drawn over the scene: the circus ball, the trampoline, the launch drum, the wheel.
 #include "vell_assets.h"
 
-const int lane_catcher_x[3] = {170, 360, 540};
-
 static const rgba OUTLINE = rgb(38, 14, 36);
 
 // Lambert shading from the upper left with a soft highlight, on a unit sphere point (u, v).

@@ -5,6 +5,7 @@
 
 #include "canvas.h"
 #include "datafile_layout.h"
+#include "lanes.h"
 
 // The scene's places that only the pictures need, in screen pixels; where the game draws its
 // objects is in datafile_layout.h.
@@ -12,9 +13,6 @@ enum {
   HORIZON_Y = SCENERY_Y + DATA_OBJECTS[DAT_SCENERY].h,  // the scenery stands on it
   STAGE_Y = 548                                         // top of the boards the catchers stand on
 };
-
-// Left edges of the player's catcher in lanes 1 to 3.
-extern const int lane_catcher_x[3];
 
 // sprites.cpp: the objects drawn over the backgrounds, as painted canvases, each of its object's
 // size in DATA_OBJECTS. Bouncer frame 0 is high in the arc, 1 approaching, 2 near the ground;
