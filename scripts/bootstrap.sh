@@ -10,7 +10,7 @@ packages=(
   freepats libasound2-plugins alsa-utils
   xvfb x11-utils x11-apps xdotool imagemagick
   python3
-  desktop-file-utils man-db strace libpng-dev
+  desktop-file-utils man-db strace libpng-dev zlib1g-dev
   clang clang-tidy cppcheck libclang-rt-14-dev
 )
 

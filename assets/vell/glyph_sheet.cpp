@@ -1,7 +1,7 @@
 // The game font's glyph sheet: TrueType glyphs fitted into their widths, and a key-cap pair.
 #include <cstdio>
 
-#include "font_sheet.h"
+#include "datafile_layout.h"
 #include "vell_assets.h"
 
 enum { GLYPH_PIXEL_SIZE = 25, GLYPH_BASELINE = 23, KEY_OPEN = '@', KEY_CLOSE = '\'' };
@@ -82,8 +82,7 @@ static void paint_key_side(canvas &cell, int width, bool opening) {
 
 BITMAP *render_glyph_sheet(const char *font_path) {
   if (!render_text_mask(font_path, "A", GLYPH_PIXEL_SIZE, 1.0f).w) return nullptr;
-  int rows = (FONT_CHAR_COUNT + FONT_CELLS_PER_ROW - 1) / FONT_CELLS_PER_ROW;
-  canvas sheet(FONT_CELL_W * FONT_CELLS_PER_ROW, FONT_CELL_H * rows + FONT_SHEET_TOP);
+  canvas sheet(FONT_SHEET_W, FONT_SHEET_H);
   for (int k = 0; k < FONT_CHAR_COUNT; k++) {
     int code = FONT_FIRST_CHAR + k, width = FONT_WIDTHS[k];
     canvas cell(FONT_CELL_W, FONT_CELL_H);
