@@ -25,7 +25,10 @@ start_server() {
   local n _
   for n in $(seq "$1" 999); do
     [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-    Xvfb ":$n" -screen 0 "$geometry" -nolisten tcp >"$log" 2>&1 &
+    # -noreset: by default the server resets when its last client leaves, and a client still
+    # setting up its connection then is dropped (ECONNRESET); one program ending as the next starts
+    # made the next one's library start-up fail. A desktop always has clients, so never resets so.
+    Xvfb ":$n" -screen 0 "$geometry" -nolisten tcp -noreset >"$log" 2>&1 &
     xpid=$!
     display=$n
     for _ in $(seq 1 200); do
