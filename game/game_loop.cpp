@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "bitmap_font.h"
+#include "close_request.h"
 #include "play_rules.h"
 #include "startup.h"
 
@@ -133,6 +134,13 @@ void start_new_game(void) {
 void run_loop_iteration(void) {
   poll_keyboard();
   poll_mouse();
+  // No window manager sees the full-screen window, so its Alt+F4 reaches the game as keys.
+  if (!is_windowed_mode() && key[KEY_F4] && (key[KEY_ALT] || key[KEY_ALTGR])) request_close();
+  // A close request quits from every screen, the way Esc quits from the title.
+  if (close_requested()) {
+    game_state = STATE_QUIT;
+    return;
+  }
   frame_keys = {key[KEY_P] != 0, key[KEY_Q] != 0, key[KEY_ESC] != 0};
   if (game_loop_hooks.take_keys) game_loop_hooks.take_keys(&frame_keys);
   const int state_before = game_state;

@@ -3,7 +3,10 @@
 
 #include <allegro.h>
 
+#include <chrono>
 #include <cmath>
+
+#include "close_request.h"
 
 namespace {
 
@@ -45,12 +48,23 @@ void blit_centred(BITMAP *logo) {
        static_cast<int>(std::lrint(300 - logo->h / 2.0)), logo->w, logo->h);
 }
 
+// Waits the given time, or less once the window has been asked to close.
+void wait_unless_closed(int milliseconds) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  while (!close_requested() && std::chrono::steady_clock::now() < end) rest(5);
+}
+
+// Stops the animation once the window has been asked to close.
+int stop_on_close(void) {
+  return close_requested() ? 1 : 0;
+}
+
 }  // namespace
 
 void show_logo_screen(void) {
   BITMAP *logo = load_bitmap("vellres/logo2.bmp", nullptr);
   blit_centred(logo);
-  rest(5000);
+  wait_unless_closed(5000);
   if (logo) destroy_bitmap(logo);
 }
 
@@ -59,7 +73,7 @@ void show_compiler_credits(void) {
   clear_to_color(screen, makecol(0, 0, 0));
   blit_centred(logo);
   draw_credits(COMPILER_CREDITS);
-  rest(5000);
+  wait_unless_closed(5000);
   if (logo) destroy_bitmap(logo);
 }
 
@@ -67,7 +81,7 @@ void show_library_credits(void) {
   clear_to_color(screen, makecol(0, 0, 0));
   BITMAP *area = create_sub_bitmap(screen, 240, 180, 320, 240);
   draw_credits(LIBRARY_CREDITS);
-  play_fli("vellres/allegro.fli", area, FALSE, nullptr);
-  rest(2000);
+  play_fli("vellres/allegro.fli", area, FALSE, stop_on_close);
+  wait_unless_closed(2000);
   destroy_bitmap(area);
 }

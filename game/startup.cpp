@@ -8,9 +8,11 @@
 #include <ctime>
 
 #include "bitmap_font.h"
+#include "close_request.h"
 #include "command_line.h"
 #include "datafile_check.h"
 #include "play_rules.h"
+#include "window_identity.h"
 
 DATAFILE *game_data;
 BITMAP *back_buffer;
@@ -103,12 +105,16 @@ void init_system(void) {
   seed_random(static_cast<uint64_t>(std::time(nullptr)));
 
   // Without a display the library cannot start, and every later library call would crash.
+  name_window_class("vell");
   if (install_allegro(SYSTEM_AUTODETECT, &errno, atexit) != 0) {
     std::fprintf(stderr, "vell: the Allegro library cannot start; vell needs an X display.\n");
     std::exit(-1);
   }
 
+  show_window_identity("Vell", GAME_WINDOW_ICON);
+  watch_close_requests();
   set_game_mode();
+  show_window_identity("Vell", GAME_WINDOW_ICON);
   set_color_conversion(COLORCONV_TOTAL);
 
   back_buffer = create_bitmap(SCREEN_W, SCREEN_H);

@@ -5,6 +5,7 @@
 #include <errno.h>
 #include <stdlib.h>
 
+#include "close_request.h"
 #include "data/setup_data.h"
 #include "frame/dialog_stack.h"
 #include "frame/dialog_text.h"
@@ -17,6 +18,7 @@
 #include "sound/param_dialog.h"
 #include "sound/sound_params.h"
 #include "sound/sound_test.h"
+#include "window_identity.h"
 
 char keyboard_setting[256];
 char language_setting[256];
@@ -71,10 +73,13 @@ void stop_for_memory(const char *ascii_purpose) {
 }
 
 int setup_start(void) {
+  name_window_class("vell-setup");
   if (_install_allegro_version_check(
           SYSTEM_AUTODETECT, &errno, atexit,
           MAKE_VERSION(ALLEGRO_VERSION, ALLEGRO_SUB_VERSION, ALLEGRO_WIP_VERSION)) != 0)
     return 1;
+  show_window_identity("Vell Setup", SETUP_WINDOW_ICON);
+  watch_close_requests();
   install_mouse();
   install_keyboard();
   install_timer();
@@ -83,6 +88,7 @@ int setup_start(void) {
     show_failure("Unable to set graphic mode\n%s\n", allegro_error);
     return 1;
   }
+  show_window_identity("Vell Setup", SETUP_WINDOW_ICON);
   set_palette(black_palette);
   // The pointer stays off the banner and the help line.
   set_mouse_range(0, 20, SCREEN_W - 1, SCREEN_H - 32);
@@ -113,9 +119,29 @@ int setup_start(void) {
   return 0;
 }
 
-void setup_run(void) {
-  while (update_frame()) {
+// Releases every dialog still open, with the one a running transition is bringing in.
+static void release_open_dialogs(void) {
+  int count = dialog_depth;
+  if (count > 0) {
+    const int state = dialog_stack[count - 1].state;
+    if ((state == DIALOG_COVERING || state == DIALOG_REPLACING) && count < DIALOG_STACK_SIZE)
+      count++;
   }
+  for (int i = 0; i < count; i++) {
+    if (dialog_stack[i].player) shutdown_dialog(dialog_stack[i].player);
+    destroy_bitmap(dialog_stack[i].snapshot);
+    dialog_stack[i].player = nullptr;
+    dialog_stack[i].snapshot = nullptr;
+  }
+  dialog_depth = 0;
+}
+
+void setup_run(void) {
+  while (!close_requested() && update_frame()) {
+  }
+  // A close request is Just Exit from wherever the setup is: nothing is saved, and what was
+  // still moving is left unfinished.
+  if (close_requested()) release_open_dialogs();
 }
 
 void setup_teardown(void) {
