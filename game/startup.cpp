@@ -111,7 +111,6 @@ void init_system(void) {
     std::exit(-1);
   }
 
-  show_window_identity("Vell", GAME_WINDOW_ICON);
   watch_close_requests();
   set_game_mode();
   show_window_identity("Vell", GAME_WINDOW_ICON);

@@ -78,7 +78,6 @@ int setup_start(void) {
           SYSTEM_AUTODETECT, &errno, atexit,
           MAKE_VERSION(ALLEGRO_VERSION, ALLEGRO_SUB_VERSION, ALLEGRO_WIP_VERSION)) != 0)
     return 1;
-  show_window_identity("Vell Setup", SETUP_WINDOW_ICON);
   watch_close_requests();
   install_mouse();
   install_keyboard();
