@@ -235,6 +235,22 @@ void clear_demo(demo *d) {
   d->total_steps = 0;
 }
 
+// A text being written into a fixed buffer; `used` reaches `size` once anything did not fit.
+struct text_out {
+  char *buffer;
+  size_t size;
+  size_t used;
+};
+
+__attribute__((format(printf, 2, 3))) void put(text_out *out, const char *format, ...) {
+  if (out->used >= out->size) return;
+  va_list args;
+  va_start(args, format);
+  const int n = std::vsnprintf(out->buffer + out->used, out->size - out->used, format, args);
+  va_end(args);
+  out->used = n < 0 ? out->size : out->used + static_cast<size_t>(n);
+}
+
 // Room for the largest file a demo of DEMO_MAX_ENTRIES lines can make, and the reader's copy.
 char file_text[DEMO_MAX_FILE];
 
@@ -317,22 +333,17 @@ int add_demo_key(demo *d, int kind) {
 }
 
 long format_demo(const demo &d, char *buffer, size_t size) {
-  size_t used = 0;
-  auto put = [&](const char *format, auto... values) {
-    if (used >= size) return;
-    const int n = std::snprintf(buffer + used, size - used, format, values...);
-    used = n < 0 ? size : used + static_cast<size_t>(n);
-  };
-  put("%s %d\nprogram %s\nseed %llu\n", MAGIC, DEMO_FORMAT_VERSION, d.program,
+  text_out out{buffer, size, 0};
+  put(&out, "%s %d\nprogram %s\nseed %llu\n", MAGIC, DEMO_FORMAT_VERSION, d.program,
       static_cast<unsigned long long>(d.seed));
   for (int i = 0; i < d.entry_count; ++i) {
     const demo_entry &e = d.entries[i];
-    if (e.kind == DEMO_STEPS) put("%d %d\n", e.count, e.x);
-    if (e.kind == DEMO_KEY_P) put("key P\n");
-    if (e.kind == DEMO_KEY_ESC) put("key Esc\n");
+    if (e.kind == DEMO_STEPS) put(&out, "%d %d\n", e.count, e.x);
+    if (e.kind == DEMO_KEY_P) put(&out, "key P\n");
+    if (e.kind == DEMO_KEY_ESC) put(&out, "key Esc\n");
   }
-  put("end %lld\n", static_cast<long long>(d.total_steps));
-  return used < size ? static_cast<long>(used) : -1;
+  put(&out, "end %lld\n", static_cast<long long>(d.total_steps));
+  return out.used < size ? static_cast<long>(out.used) : -1;
 }
 
 int save_demo(const char *path, const demo &d, char *error, size_t error_size) {

@@ -36,13 +36,15 @@ stage_fuzz() {
   local tree=$root/build-fuzz flags="-fsanitize=fuzzer-no-link,address,undefined"
   CC=clang CXX=clang++ cmake -S "$root" -B "$tree" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELL_FUZZ=ON \
     -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" >/dev/null &&
-    cmake --build "$tree" -j"$jobs" --target fuzz_error_split fuzz_settings fuzz_locale_lists fuzz_title_cut >"$tree/build.log" 2>&1 ||
+    cmake --build "$tree" -j"$jobs" --target fuzz_error_split fuzz_settings fuzz_locale_lists fuzz_title_cut fuzz_demo >"$tree/build.log" 2>&1 ||
     { tail -40 "$tree/build.log"; return 1; }
   local status=0 harness work
   mkdir -p "$tree/artifacts"
-  for harness in error_split settings locale_lists title_cut; do
+  for harness in error_split settings locale_lists title_cut demo; do
     work=$(mktemp -d)
     cp "$root/tests/fuzz/$harness/"* "$work/"
+    # The demo reader starts from the committed demos too.
+    [ "$harness" = demo ] && cp "$root/tests/replay/"*.demo "$work/"
     echo "fuzz_$harness: ${FUZZ_SECONDS:-30} s from $(ls "$work" | wc -l) seeds"
     if ! ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
         "$tree/tests/fuzz/fuzz_$harness" -max_total_time="${FUZZ_SECONDS:-30}" -runs=20000000 \
