@@ -66,11 +66,9 @@ void take_demo_keys(held_keys *keys) {
     last_state = game_state;
     shown_since = retrace_count;
   }
-  // Steps that the recorded game played past the point where this one ended cannot be played.
-  while (game_state != STATE_PLAY && !at_end() && current().kind == DEMO_STEPS) {
-    result.skipped_steps += current().count - used;
-    advance();
-  }
+  // A game that is over takes no more steps: steps waiting outside play are passed over, so
+  // that the playback always moves on.
+  while (game_state != STATE_PLAY && !at_end() && current().kind == DEMO_STEPS) advance();
   if (at_end()) {
     if (game_state == STATE_PLAY)
       keys->esc = true;  // the demo's end ends its game

@@ -15,7 +15,6 @@ void start_demo_playback(const demo *d, int mode);
 struct demo_result {
   long long steps;
   long long frames;
-  long long skipped_steps;  // steps the demo holds after its game ended here: it did not replay
   double seconds;           // from the first frame to the end of the loop
   bool stopped;             // ended early by Esc
 };

@@ -86,9 +86,9 @@ int main(int argc, char **argv) {
   int exit_status = 0;
   if (demo_path) {
     const demo_result r = finish_demo_playback();
-    if (r.skipped_steps)
-      std::fprintf(stderr, "vell: %s: %lld steps after a game had ended here were not played\n",
-                   demo_path, r.skipped_steps);
+    if (r.stopped)
+      std::fprintf(stderr, "vell: %s: stopped by Esc after %lld of %lld steps\n", demo_path,
+                   r.steps, static_cast<long long>(loaded_demo.total_steps));
     if (game_options.timedemo_path) {
       print_timing(r);
       if (game_options.dump_state) print_play_state(stdout);

@@ -1,0 +1,207 @@
+// A session recorded through the real game loop, with catch-ups of many steps and every way a game
+// starts and ends, played back through the loop again, timed and watched.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "bitmap_font.h"
+#include "demo_format.h"
+#include "demo_player.h"
+#include "demo_recorder.h"
+#include "fixture.h"
+#include "game_loop.h"
+#include "play_rules.h"
+#include "play_state_dump.h"
+#include "startup.h"
+
+namespace {
+
+constexpr uint64_t SEED = 424242;
+
+std::string state_text(void) {
+  FILE *out = std::tmpfile();
+  print_play_state(out);
+  std::rewind(out);
+  std::string text;
+  for (int c; (c = std::fgetc(out)) != EOF;) text += static_cast<char>(c);
+  std::fclose(out);
+  return text;
+}
+
+demo played;
+
+class DemoLoop : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    init_system();
+    remove_keyboard();         // key[] is set by the tests alone
+    remove_int(tick_handler);  // and so are the ticks
+    game_data = make_test_datafile();
+    init_game_font();
+    game_font.visible = -1;
+  }
+  static void TearDownTestSuite() {
+    free_test_datafile(game_data);
+    game_data = nullptr;
+  }
+  void SetUp() override { fresh_program(); }
+  void TearDown() override {
+    game_loop_hooks = {};
+    catcher_mouse_x = nullptr;
+  }
+
+  // The play state of a program that has just started.
+  static void fresh_program(void) {
+    game_loop_hooks = {};
+    catcher_mouse_x = nullptr;
+    catcher_x = catcher_lane = 0;
+    tries = level = crossed_count = 0;
+    logic_ticks = 0;
+    reset_bouncers();
+    for (int k : {KEY_P, KEY_Q, KEY_ESC}) key[k] = 0;
+    game_state = STATE_TITLE;
+  }
+
+  // One frame with these keys held and this many ticks come in.
+  static void frame(std::initializer_list<int> keys, int ticks = 0) {
+    for (int k : keys) key[k] = 1;
+    logic_ticks = ticks;
+    run_loop_iteration();
+    for (int k : keys) key[k] = 0;
+  }
+
+  // Records a session: a game lost with catch-ups of up to nine steps and the mouse away from
+  // the objects; P at once on the game-over screen; a short game ended by Esc; P and Q together,
+  // which start a game and go to the title in one frame; Esc to quit. Returns the state at the end.
+  static std::string record_session(const std::string &path) {
+    seed_random(SEED);
+    start_demo_recording(path.c_str(), SEED, "vell test");
+    game_loop_hooks.no_retrace = true;  // the pace of the recorded frames plays no part
+    frame({KEY_P});
+    EXPECT_EQ(game_state, STATE_PLAY);
+    for (int n = 0; game_state == STATE_PLAY && n < 20000; ++n) {
+      mouse_x = (n / 40) % 2 ? 700 : -5;  // lane 3, then no lane at all
+      frame({}, n % 10);
+    }
+    EXPECT_EQ(game_state, STATE_GAME_OVER) << "the first game was not lost";
+    EXPECT_LT(tries, 1);
+    frame({KEY_P});
+    for (int n = 0; n < 300; ++n) {
+      mouse_x = 160 + n;
+      frame({}, n % 3);
+    }
+    frame({KEY_ESC}, 2);
+    EXPECT_EQ(game_state, STATE_GAME_OVER);
+    EXPECT_GE(tries, 1);
+    frame({KEY_P, KEY_Q});
+    EXPECT_EQ(game_state, STATE_TITLE);
+    frame({KEY_ESC});
+    EXPECT_EQ(game_state, STATE_QUIT);
+    return state_text();
+  }
+
+  static void load(const std::string &path) {
+    char error[DEMO_ERROR_SIZE];
+    ASSERT_EQ(load_demo(path.c_str(), &played, error, sizeof error), 0) << error;
+  }
+};
+
+TEST_F(DemoLoop, RecordedSessionTimesToItsState) {
+  const std::string path = testing::TempDir() + "/session.demo";
+  const std::string recorded = record_session(path);
+  ASSERT_EQ(finish_demo_recording(), 0);
+  load(path);
+  EXPECT_EQ(played.seed, SEED);
+  // Three games; only the one ended by Esc says so. P with Q is kept as the start it was.
+  int starts = 0, escapes = 0;
+  for (int i = 0; i < played.entry_count; ++i) {
+    starts += played.entries[i].kind == DEMO_KEY_P;
+    escapes += played.entries[i].kind == DEMO_KEY_ESC;
+  }
+  EXPECT_EQ(starts, 3);
+  EXPECT_EQ(escapes, 1);
+
+  fresh_program();
+  seed_random(played.seed);
+  start_demo_playback(&played, DEMO_TIME);
+  for (int n = 0; game_state != STATE_QUIT && n < 100000; ++n) run_loop_iteration();
+  const demo_result r = finish_demo_playback();
+  EXPECT_EQ(game_state, STATE_QUIT);
+  EXPECT_FALSE(r.stopped);
+  EXPECT_EQ(r.steps, played.total_steps);
+  // One step a frame, but for the steps of a catch-up that ran after the last try was lost.
+  EXPECT_GE(r.frames, r.steps - 9);
+  EXPECT_GT(r.seconds, 0.0);
+  EXPECT_EQ(state_text(), recorded);
+}
+
+// Watching takes one step per tick that has come in, and stands on the title and the game-over
+// screens for a moment before the demo's keys act.
+TEST_F(DemoLoop, WatchingStepsByTheTicks) {
+  const std::string path = testing::TempDir() + "/watched.demo";
+  const std::string recorded = record_session(path);
+  ASSERT_EQ(finish_demo_recording(), 0);
+  load(path);
+
+  fresh_program();
+  seed_random(played.seed);
+  start_demo_playback(&played, DEMO_WATCH);
+  const int title_since = retrace_count;
+  int n = 0;
+  for (; game_state == STATE_TITLE && n < 2000; ++n) run_loop_iteration();
+  EXPECT_EQ(game_state, STATE_PLAY);
+  EXPECT_GE(retrace_count - title_since, 70) << "the title was not shown for a moment";
+
+  // No tick, no step; three ticks, three steps.
+  const int before = tries;
+  logic_ticks = 0;
+  run_loop_iteration();
+  demo_result r = finish_demo_playback();
+  EXPECT_EQ(r.steps, 0);
+  logic_ticks = 3;
+  run_loop_iteration();
+  r = finish_demo_playback();
+  EXPECT_EQ(r.steps, 3);
+  EXPECT_EQ(tries, before);
+
+  for (n = 0; game_state != STATE_QUIT && n < 200000; ++n) {
+    if (game_state == STATE_PLAY) logic_ticks = 4;
+    run_loop_iteration();
+  }
+  EXPECT_EQ(game_state, STATE_QUIT);
+  EXPECT_EQ(finish_demo_playback().steps, played.total_steps);
+  EXPECT_EQ(state_text(), recorded);
+}
+
+// Esc on the real keyboard ends the playback wherever it is.
+TEST_F(DemoLoop, RealEscStopsThePlayback) {
+  const std::string path = testing::TempDir() + "/stopped.demo";
+  record_session(path);
+  ASSERT_EQ(finish_demo_recording(), 0);
+  load(path);
+  fresh_program();
+  seed_random(played.seed);
+  start_demo_playback(&played, DEMO_TIME);
+  for (int n = 0; n < 50; ++n) run_loop_iteration();
+  EXPECT_EQ(game_state, STATE_PLAY);
+  frame({KEY_ESC});
+  EXPECT_EQ(game_state, STATE_QUIT);
+  const demo_result r = finish_demo_playback();
+  EXPECT_TRUE(r.stopped);
+  EXPECT_LT(r.steps, played.total_steps);
+}
+
+// A session that never started a game leaves no demo, and says so.
+TEST_F(DemoLoop, NoGameNoDemo) {
+  const std::string path = testing::TempDir() + "/never.demo";
+  std::remove(path.c_str());
+  start_demo_recording(path.c_str(), SEED, "vell test");
+  frame({});
+  frame({KEY_ESC});
+  EXPECT_EQ(game_state, STATE_QUIT);
+  EXPECT_EQ(finish_demo_recording(), -1);
+  EXPECT_EQ(std::fopen(path.c_str(), "r"), nullptr);
+}
+
+}  // namespace
