@@ -333,7 +333,9 @@ int add_demo_key(demo *d, int kind) {
 }
 
 long format_demo(const demo &d, char *buffer, size_t size) {
-  text_out out{buffer, size, 0};
+  text_out out{};
+  out.buffer = buffer;
+  out.size = size;
   put(&out, "%s %d\nprogram %s\nseed %llu\n", MAGIC, DEMO_FORMAT_VERSION, d.program,
       static_cast<unsigned long long>(d.seed));
   for (int i = 0; i < d.entry_count; ++i) {
