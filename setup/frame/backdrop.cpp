@@ -9,7 +9,7 @@
 #include "frame/dialog_text.h"
 
 // Names the utility, then the version and platform of the library it runs on, as the
-// library reports them ("Allegro 4.4.3, Unix" gives "Allegro Setup 4.4.3, Unix").
+// library reports them ("Allegro 4.4.3, Unix" gives "Vell Setup 4.4.3, Unix").
 const char *banner_text(void) {
   static const char *banner = nullptr;
   if (!banner) {
@@ -17,7 +17,7 @@ const char *banner_text(void) {
     static const char prefix[] = "Allegro ";
     const char *id = allegro_id;
     if (strncmp(id, prefix, sizeof prefix - 1) == 0) id += sizeof prefix - 1;
-    snprintf(ascii, sizeof ascii, "Allegro Setup %s", id);
+    snprintf(ascii, sizeof ascii, "Vell Setup %s", id);
     banner = to_current_encoding(ascii);
   }
   return banner;

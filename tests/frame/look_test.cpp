@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "frame/backdrop.h"
 #include "frame/dialog_stack.h"
 #include "frame/help_line.h"
 #include "frame/notice.h"
@@ -37,6 +38,12 @@ class Look : public ::testing::Test {
     return true;
   }
 };
+
+// The project's name, then the version and platform of the library that runs (here the one the
+// headers describe).
+TEST_F(Look, BannerNamesTheProjectThenTheLibraryVersionAndPlatform) {
+  EXPECT_STREQ(banner_text(), "Vell Setup " ALLEGRO_VERSION_STR ", " ALLEGRO_PLATFORM_STR);
+}
 
 TEST_F(Look, HelpColourByDistanceFromTheCentre) {
   struct Case {
