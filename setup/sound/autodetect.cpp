@@ -3,6 +3,10 @@
 
 #include <allegro.h>
 #include <allegro/internal/aintern.h>
+#include <stdio.h>
+#if defined(__i386__) || defined(__x86_64__)
+#include <cpuid.h>
+#endif
 
 #include "frame/dialog_stack.h"
 #include "frame/dialog_text.h"
@@ -11,10 +15,41 @@
 #include "sound_params.h"
 
 // Faster processors can afford better mixing.
-static int quality_for_cpu(int family) {
+int quality_for_cpu(int family) {
   if (family <= 4) return 0;
   if (family == 5) return 1;
   return 2;
+}
+
+int read_cpu_family(const char *path) {
+  FILE *file = fopen(path, "r");
+  if (!file) return 0;
+  int family = 0;
+  char line[256];
+  while (fgets(line, sizeof line, file)) {
+    int value;
+    // A blank in the format takes any run of blanks and tabs, also none.
+    if (sscanf(line, "cpu family : %d", &value) == 1) {
+      if (value > 0) family = value;
+      break;
+    }
+  }
+  fclose(file);
+  return family;
+}
+
+int processor_family(void) {
+  if (cpu_family > 0) return cpu_family;
+#if defined(__i386__) || defined(__x86_64__)
+  unsigned int eax, ebx, ecx, edx;
+  if (__get_cpuid(1, &eax, &ebx, &ecx, &edx)) {
+    // Family 15 is extended by the extended-family field (AMD's later processors).
+    int family = static_cast<int>((eax >> 8) & 0xF);
+    if (family == 0xF) family += static_cast<int>((eax >> 20) & 0xFF);
+    if (family > 0) return family;
+  }
+#endif
+  return read_cpu_family("/proc/cpuinfo");
 }
 
 int autodetect_command(void) {
@@ -30,7 +65,7 @@ int autodetect_command(void) {
     usetc(row->value, 0);
   }
   reserve_voices(-1, -1);
-  _sound_hq = quality_for_cpu(cpu_family);
+  _sound_hq = quality_for_cpu(processor_family());
 
   if (install_sound_or_explain(failed)) return HANDLER_REDRAW;
 

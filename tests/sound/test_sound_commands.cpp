@@ -3,6 +3,8 @@
 #include <allegro/internal/aintern.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <string>
 
 #include "data/setup_data.h"
@@ -12,6 +14,64 @@
 #include "sound/sound_params.h"
 #include "sound/sound_test.h"
 #include "sound_fixture.h"
+
+// The mixing quality the rule gives each processor family.
+TEST(Autodetect, QualityByProcessorFamily) {
+  const struct {
+    int family, quality;
+  } cases[] = {
+      {-1, 0},
+      {0,  0},
+      {3,  0},
+      {4,  0},
+      {5,  1},
+      {6,  2},
+      {15, 2},
+      {23, 2},
+      {25, 2},
+  };
+  for (const auto &c : cases) EXPECT_EQ(quality_for_cpu(c.family), c.quality) << c.family;
+}
+
+// cpuinfo files as the kernel writes them on several machines, and broken ones.
+TEST(Autodetect, ProcessorFamilyFromACpuinfoFile) {
+  const struct {
+    const char *text;
+    int family;
+  } cases[] = {
+      {"processor\t: 0\nvendor_id\t: AuthenticAMD\ncpu family\t: 25\nmodel\t\t: 1\n",  25},
+      {"processor\t: 0\nvendor_id\t: GenuineIntel\ncpu family\t: 6\nmodel\t\t: 85\n",  6 },
+      {"cpu family\t: 5\ncpu family\t: 6\n",                                           5 },
+      {"processor\t: 0\nBogoMIPS\t: 50.00\nCPU architecture: 8\nCPU variant\t: 0x3\n", 0 },
+      {"cpu family\t: many\n",                                                         0 },
+      {"cpu family\t: -3\n",                                                           0 },
+      {"",                                                                             0 },
+      {"\x01\xff\xfe cpu family : 6",                                                  0 },
+  };
+  const char *path = "cpuinfo.txt";
+  for (const auto &c : cases) {
+    std::ofstream(path, std::ios::binary) << c.text;
+    EXPECT_EQ(read_cpu_family(path), c.family) << c.text;
+  }
+  std::remove(path);
+  EXPECT_EQ(read_cpu_family("no such cpuinfo"), 0);
+}
+
+// The library reports family 0 here; the detection finds what the kernel reports, and so a
+// processor of this century gets interpolated mixing from Autodetect.
+TEST(Autodetect, DetectsTheProcessorFamilyTheKernelReports) {
+  const int kernel = read_cpu_family("/proc/cpuinfo");
+  if (kernel == 0) GTEST_SKIP() << "this kernel reports no processor family";
+  EXPECT_EQ(processor_family(), kernel);
+  start_sound_config("[sound]\ndigi_card = ALSA\nmidi_card = 0\n");
+  {
+    dialog_answer answer("\r");
+    EXPECT_EQ(autodetect_command(), HANDLER_REDRAW);
+    EXPECT_TRUE(answer.typed());
+  }
+  EXPECT_EQ(row_value("quality"), std::to_string(quality_for_cpu(kernel)));
+  EXPECT_EQ(working_value("quality"), std::to_string(quality_for_cpu(kernel)));
+}
 
 static const char *const OTHER_ROWS[] = {"digi_volume", "midi_volume", "digi_voices",
                                          "midi_voices"};
