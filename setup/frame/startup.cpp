@@ -9,6 +9,7 @@
 #include "data/setup_data.h"
 #include "frame/dialog_stack.h"
 #include "frame/dialog_text.h"
+#include "frame/first_frame.h"
 #include "frame/help_line.h"
 #include "frame/main_menu.h"
 #include "input/joystick_page.h"
@@ -83,12 +84,15 @@ int setup_start(void) {
   install_keyboard();
   install_timer();
   fade_out(4);
+  hold_window_painting();
   if (set_gfx_mode(GFX_AUTODETECT, 320, 200, 0, 0) != 0) {
+    release_window_painting();
     show_failure("Unable to set graphic mode\n%s\n", allegro_error);
     return 1;
   }
   show_window_identity("Vell Setup", SETUP_WINDOW_ICON);
   set_palette(black_palette);
+  release_window_painting();
   // The pointer stays off the banner and the help line.
   set_mouse_range(0, 20, SCREEN_W - 1, SCREEN_H - 32);
   font = static_cast<FONT *>(setup_data[SETUP_FONT].dat);
