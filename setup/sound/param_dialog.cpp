@@ -32,6 +32,27 @@ static DIALOG make_record(DIALOG_PROC proc, int x, int y, int w, int h, int fg, 
   return record;
 }
 
+// The library offers a key to the focused object, then to the object whose shortcut it is, and
+// only then presses the focused object with Enter or Space. OK's shortcut is Enter, so a focused
+// button would never see its Enter: it takes Enter and Space first, as the character offered to
+// it, and answers as pressed. Returns -1 for every other message or key.
+static int press_when_focused(DIALOG_PROC proc, int msg, DIALOG *d, int c) {
+  if (msg != MSG_CHAR || !(d->flags & D_GOTFOCUS)) return -1;
+  const int ascii = c & 0xFF;
+  if (ascii != '\r' && ascii != '\n' && ascii != ' ') return -1;
+  return proc(MSG_KEY, d, c) | D_USED_CHAR;
+}
+
+int param_button_object(int msg, DIALOG *d, int c) {
+  const int pressed = press_when_focused(d_button_proc, msg, d, c);
+  return pressed >= 0 ? pressed : d_button_proc(msg, d, c);
+}
+
+int param_switch_object(int msg, DIALOG *d, int c) {
+  const int pressed = press_when_focused(d_check_proc, msg, d, c);
+  return pressed >= 0 ? pressed : d_check_proc(msg, d, c);
+}
+
 static int is_layout_hint(const char *text) {
   return uisdigit(ugetat(text, 0)) && uisdigit(ugetat(text, 1));
 }
@@ -94,7 +115,7 @@ static int append_param(int count, sound_param *row, int x, int y) {
           make_record(d_edit_proc, x + 54, y + 3, 32, 16, 255, 0, 0, 3, row->value, row, row->help);
       break;
     case PARAM_SWITCH:
-      *out = make_record(d_check_proc, x + 54, y + 3, 32, 16, 255, 0,
+      *out = make_record(param_switch_object, x + 54, y + 3, 32, 16, 255, 0,
                          ustrtol(row->value, nullptr, 0) ? D_SELECTED : 0, 0, switch_text, row,
                          row->help);
       break;
@@ -137,9 +158,9 @@ void build_param_dialog(void) {
   }
 
   param_ok_index = count;
-  param_dialog[count++] =
-      make_record(d_button_proc, 30, 142, 125, 25, -1, 13, D_EXIT, 0, ok_text, nullptr, ok_help);
-  param_dialog[count++] = make_record(d_button_proc, 166, 142, 125, 25, -1, 0, D_EXIT, 0,
+  param_dialog[count++] = make_record(param_button_object, 30, 142, 125, 25, -1, 13, D_EXIT, 0,
+                                      ok_text, nullptr, ok_help);
+  param_dialog[count++] = make_record(param_button_object, 166, 142, 125, 25, -1, 0, D_EXIT, 0,
                                       cancel_text, nullptr, back_text);
   param_dialog[count++] =
       DIALOG{help_line_proc, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr};
@@ -213,7 +234,8 @@ int param_file_object(int msg, DIALOG *d, int c) {
     return d_check_proc(msg, d, c);
   }
 
-  int result = d_check_proc(msg, d, c);
+  int result = press_when_focused(d_check_proc, msg, d, c);
+  if (result < 0) result = d_check_proc(msg, d, c);
   if (!(result & D_CLOSE)) return result;
 
   if (ugetc(row->value)) {

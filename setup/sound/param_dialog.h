@@ -10,7 +10,12 @@ extern int param_ok_index;
 void build_param_dialog(void);
 // OK stores every edited row by its kind; any other exit discards the edits. HANDLER_CLOSE.
 int param_handler(int object_index);
-// Check box of a file path row; opens the file selector.
+// OK and Cancel: buttons that Enter and Space press while they have the focus, ahead of OK's
+// Enter shortcut.
+int param_button_object(int msg, DIALOG *d, int c);
+// Check box of a switch row; Enter and Space toggle it while it has the focus.
+int param_switch_object(int msg, DIALOG *d, int c);
+// Check box of a file path row; opens the file selector (Enter and Space too, when focused).
 int param_file_object(int msg, DIALOG *d, int c);
 // The file selector's title of a file row: its help in at most size bytes, cut before the first
 // "(" after its first character and one character shorter; the whole help when it has none.

@@ -52,6 +52,18 @@ save_and_exit() {
   pid=""
 }
 
+# focus_rim X1 X2 Y: the row Y from X1 to X2 is the dotted rim that the library draws inside a
+# button that has the focus (at least every fourth pixel changes colour).
+focus_rim() {
+  local changes
+  changes=$(screenshot -crop "$(($2 - $1))x1+$1+$3" +repage -depth 8 rgb:- | python3 -c '
+import sys
+d = sys.stdin.buffer.read()
+px = [d[i:i + 3] for i in range(0, len(d), 3)]
+print(sum(a != b for a, b in zip(px, px[1:])))')
+  [ "$changes" -ge $((($2 - $1) / 4)) ]
+}
+
 expect_line() { grep -qx "$1" "$work/allegro.cfg" || fail "allegro.cfg lacks the line '$1'"; }
 
 cp -r "$dist"/. "$work"/
@@ -68,6 +80,25 @@ edit_field 185 61 200
 click_step 90 136 "OK of the parameter dialog"
 save_and_exit
 expect_line "digi_card = -1"
+expect_line "digi_volume = 200"
+
+# Enter on a focused Cancel discards: the same page, volume 55, Tab twice (to OK, then Cancel),
+# Enter; the file keeps 200.
+start_setup
+click_step 90 71 "Digital Driver"
+click_step 100 48 "the Autodetect entry" same
+click_step 90 147 "OK of the driver dialog"
+edit_field 185 61 55
+hold_key Tab Tab
+wait_until "$E2E_SETTLE_SECONDS" focus_rim 170 280 125 || fail "Tab twice did not bring the focus to Cancel"
+focus_rim 34 148 125 && fail "OK shows the focus with Cancel"
+screenshot "png:$work/cancel_focused.png"
+before=$(screen_hash)
+hold_key Return
+if ! wait_until "$E2E_SETTLE_SECONDS" screen_differs "$before" || ! wait_settled "$before"; then
+  fail "Enter on Cancel did not leave the parameter dialog"
+fi
+save_and_exit
 expect_line "digi_volume = 200"
 
 # Midi Driver -> DIGMID (the file of the first run is read again, and its other keys kept) -> voices, volume and patch set -> OK -> Save and Exit.

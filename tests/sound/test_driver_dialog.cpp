@@ -195,8 +195,8 @@ static void expect_layout(const std::vector<expected_record> &expected) {
 
 TEST(DriverDialog, LayoutEntriesLeadToTheirParameterDialog) {
   const expected_record buttons[] = {
-      {d_button_proc, 30,  142, 125, 25, nullptr},
-      {d_button_proc, 166, 142, 125, 25, nullptr},
+      {param_button_object, 30,  142, 125, 25, nullptr},
+      {param_button_object, 166, 142, 125, 25, nullptr},
   };
   struct {
     int midi;

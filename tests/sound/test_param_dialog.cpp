@@ -60,6 +60,39 @@ TEST(ParamDialog, OkStoresTheTypedNumber) {
   }
 }
 
+// Enter and Space press the button that has the focus; with the focus on an editor, or on
+// nothing, Enter is OK's.
+TEST(ParamDialog, EnterAndSpaceActOnTheFocusedButton) {
+  enum { EDITOR = -2, NOTHING = -3 };
+  const struct {
+    int focus;  // OK, Cancel (param_ok_index + 0 or 1), EDITOR or NOTHING
+    int scancode, ascii;
+    const char *stored;
+  } cases[] = {
+      {0,       KEY_ENTER, '\r', "200"},
+      {0,       KEY_SPACE, ' ',  "200"},
+      {1,       KEY_ENTER, '\r', "90" },
+      {1,       KEY_SPACE, ' ',  "90" },
+      {EDITOR,  KEY_ENTER, '\r', "200"},
+      {NOTHING, KEY_ENTER, '\r', "200"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << "focus " << c.focus << ", key " << c.ascii);
+    start_sound_config("[sound]\ndigi_volume = 90\n");
+    open_params_of(0, 0);
+    DIALOG *edit = editor_of("digi_volume");
+    ASSERT_NE(edit, nullptr);
+    ustrzcpy(static_cast<char *>(edit->dp), 512, "200");
+    if (c.focus == NOTHING)
+      press_key(c.scancode, c.ascii);
+    else
+      press_on(c.focus == EDITOR ? static_cast<int>(edit - param_dialog) : param_ok_index + c.focus,
+               c.scancode, c.ascii);
+    ASSERT_TRUE(wait_running(main_dialog));
+    EXPECT_EQ(working_value("digi_volume"), c.stored);
+  }
+}
+
 TEST(ParamDialog, CancelAndEscDiscardTheEdits) {
   for (bool esc : {false, true}) {
     start_sound_config("[sound]\nmidi_volume = 128\n");
@@ -94,6 +127,31 @@ static void open_layout(const char *const *layout) {
   ASSERT_TRUE(wait_running(param_dialog));
 }
 
+// A focused check box takes Enter and Space itself: the file box forgets its path and the
+// switch turns over; the dialog stays, and Esc then discards both.
+TEST(ParamDialog, EnterAndSpaceOnAFocusedCheckBoxDoNotCloseTheDialog) {
+  static const char *const layout[] = {"00", "flip_pan", "patches", nullptr};
+  for (int ascii : {'\r', ' '}) {
+    const int scancode = ascii == ' ' ? KEY_SPACE : KEY_ENTER;
+    start_sound_config("[sound]\nflip_pan = 0\npatches = /somewhere/set.cfg\n");
+    open_layout(layout);
+    DIALOG *pan = editor_of("flip_pan");
+    DIALOG *box = editor_of("patches");
+    ASSERT_TRUE(pan && box);
+    press_on(static_cast<int>(pan - param_dialog), scancode, ascii);
+    ASSERT_TRUE(pump_until([&] { return !keypressed(); }));
+    EXPECT_TRUE(pan->flags & D_SELECTED) << ascii;
+    press_on(static_cast<int>(box - param_dialog), scancode, ascii);
+    ASSERT_TRUE(pump_until([&] { return !keypressed(); }));
+    EXPECT_EQ(row_value("patches"), "") << ascii;
+    EXPECT_FALSE(box->flags & D_SELECTED) << ascii;
+    EXPECT_EQ(running_dialog(), param_dialog);
+    leave_params(-1);
+    EXPECT_EQ(working_value("flip_pan"), "0");
+    EXPECT_EQ(working_value("patches"), "/somewhere/set.cfg");
+  }
+}
+
 TEST(ParamDialog, EveryKindStoresWithItsWriter) {
   kind_override hex("quality", PARAM_HEX_NUMBER);
   kind_override wide("digi_voices", PARAM_WIDE_NUMBER);
@@ -123,7 +181,7 @@ TEST(ParamDialog, EveryKindStoresWithItsWriter) {
     EXPECT_STREQ(static_cast<char *>(quality->dp), c.shown_quality);
     EXPECT_EQ(voices->d1, 6);
     EXPECT_EQ(words->d1, 20);
-    EXPECT_EQ(pan->proc, d_check_proc);
+    EXPECT_EQ(pan->proc, param_switch_object);
     // The check box starts checked exactly when the file's value reads as non-zero.
     EXPECT_EQ((pan->flags & D_SELECTED) != 0, row_value("flip_pan") != "0") << c.file;
     ustrzcpy(static_cast<char *>(quality->dp), 512, c.typed_quality);
