@@ -1,6 +1,6 @@
 // The floor of the whole-program benchmark: as many 800x600 frames as a --timedemo run presented,
 // each a bare copy of a memory bitmap to the game's full-screen 16-bit screen, no retrace wait.
-// Run under an X server with the frame count: present_floor_bench FRAMES [benchmark options].
+// Run under an X server: present_floor_bench [FRAMES] [benchmark options] (1000 frames by default).
 #include <allegro.h>
 #include <benchmark/benchmark.h>
 
@@ -9,6 +9,8 @@
 #include <cstdlib>
 
 namespace {
+
+constexpr long DEFAULT_FRAMES = 1000;
 
 BITMAP *frame;
 
@@ -34,9 +36,12 @@ void BM_present_floor(benchmark::State &state) {
 }  // namespace
 
 int main(int argc, char **argv) {
-  const long frames = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 0;
-  if (frames < 1) {
-    std::fprintf(stderr, "usage: present_floor_bench FRAMES [benchmark options]\n");
+  // The frame count comes first when given; the rest are the benchmark library's options.
+  char *end = nullptr;
+  const long given = argc > 1 ? std::strtol(argv[1], &end, 10) : 0;
+  const bool counted = argc > 1 && end != argv[1] && *end == '\0';
+  if (counted && given < 1) {
+    std::fprintf(stderr, "usage: present_floor_bench [FRAMES] [benchmark options]\n");
     return 2;
   }
   if (!start_screen()) {
@@ -44,12 +49,15 @@ int main(int argc, char **argv) {
     return 1;
   }
   benchmark::RegisterBenchmark("BM_present_floor", BM_present_floor)
-      ->Iterations(frames)
+      ->Iterations(counted ? given : DEFAULT_FRAMES)
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime();
-  argv[1] = argv[0];
-  int rest = argc - 1;
-  benchmark::Initialize(&rest, argv + 1);
+  if (counted) {
+    argv[1] = argv[0];
+    ++argv;
+    --argc;
+  }
+  benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

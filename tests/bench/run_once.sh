@@ -8,7 +8,7 @@ out=$(mktemp)
 trap 'rm -f "$out"' EXIT
 "$1" --benchmark_min_time=0.001 --benchmark_format=console >"$out" 2>&1
 status=$?
-ran=$(grep -cE '^[A-Za-z_/]+ +[0-9.]+ [mun]?s ' "$out")
+ran=$(grep -cE '^[A-Za-z0-9_/:]+ +[0-9.]+ [mun]?s ' "$out")
 if [ "$status" -ne 0 ] || grep -q 'ERROR OCCURRED' "$out" || [ "$ran" -eq 0 ]; then
   echo "FAIL: $(basename "$1") ended with status $status after $ran benchmarks:"
   grep -v '^ALSA lib' "$out" | tail -20
