@@ -11,6 +11,7 @@ packages=(
   xvfb x11-utils x11-apps xdotool imagemagick
   python3
   desktop-file-utils man-db strace libpng-dev zlib1g-dev
+  dpkg-dev debhelper lintian appstream libxml2-utils git
   clang clang-tidy cppcheck libclang-rt-14-dev
 )
 

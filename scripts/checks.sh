@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # The checks after the normal test run: the tests again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, the libFuzzer harnesses for a bounded time, clang-tidy and cppcheck.
-# Usage: checks.sh [sanitizers] [fuzz] [tidy] [cppcheck]   (all four when none is named)
+# UndefinedBehaviorSanitizer, the libFuzzer harnesses for a bounded time, clang-tidy, cppcheck, and
+# the Debian package built, installed into this machine, run and removed (as root only).
+# Usage: checks.sh [sanitizers] [fuzz] [tidy] [cppcheck] [package]   (all five when none is named)
 # FUZZ_SECONDS sets each harness's time (default 30). Expects the normal build in build/.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 conf=$root/scripts/checks
 jobs=$(nproc)
 stages=("$@")
-[ ${#stages[@]} -eq 0 ] && stages=(sanitizers fuzz tidy cppcheck)
+[ ${#stages[@]} -eq 0 ] && stages=(sanitizers fuzz tidy cppcheck package)
 failed=()
 
 # End-to-end tests that drive the built programs from shell scripts; the programs' own code runs
@@ -100,6 +101,15 @@ stage_cppcheck() {
     --template='{file}:{line}: {severity}: {message} [{id}]' 2>&1 |
     grep -E '^/' | sed "s|^$root/||" | sort -u >"$out")
   report_findings cppcheck "$out"
+}
+
+# The package from a fresh export of HEAD; a skip (not root) passes.
+stage_package() {
+  local status
+  "$root/tests/packaging/debian_package.sh" "$root"
+  status=$?
+  [ $status -eq 77 ] && return 0
+  return $status
 }
 
 for stage in "${stages[@]}"; do

@@ -3,17 +3,23 @@
 # "Save and Exit" in the setup writes the player's allegro.cfg, and the game started next loads that
 # very file (seen in a system-call trace) and plays from the player's folder. The installed tree is
 # read-only and stays unchanged.
-# Usage: installed_programs.sh BUILD_DIR (run under with_xvfb.sh 800x600x24)
+# Usage: installed_programs.sh BUILD_DIR                  (a fresh install of the build tree)
+#        installed_programs.sh --installed BINDIR GAMEDIR PATH...   (as a package installed them;
+#        PATH... are the package's files and folders)
+# run under with_xvfb.sh 800x600x24.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source-path=SCRIPTDIR source=../support/e2e.sh
 source "$here/../support/e2e.sh"
 # shellcheck source=lib.sh
 source "$here/lib.sh"  # after the shared helpers: its fail counts and lets the checks go on
-build=$1
-
-install_prefix "$build"
-game="$prefix/lib/vell"
+if [ "$1" = --installed ]; then
+  shift
+  use_installed "$@"
+else
+  install_prefix "$1"
+fi
+game=$gamedir
 
 setup_player
 # The player's settings so far: the setup starts from them and keeps what it does not edit.
@@ -62,7 +68,7 @@ region() { screenshot -crop "$1x$2+$3+$4" +repage -format '%# %[fx:mean]' info:;
 trap 'stop; remove_tmp' EXIT
 trap 'exit 1' TERM INT
 tracer=()
-start "$prefix/bin/vell-setup"
+start "$bindir/vell-setup"
 expect "the setup runs in the player's folder" "$(running "$game/setup")" "$(readlink -f "$user")"
 # Until the menu stands, the screen may still move: its place is read again at every look.
 previous=""
@@ -92,7 +98,7 @@ if ! strace -o /dev/null true 2>/dev/null; then
 else
   tracer=(strace -f -qq -e trace=openat -o "$tmp/game.trace")
 fi
-start "$prefix/bin/vell" "${tracer[@]}"
+start "$bindir/vell" "${tracer[@]}"
 expect "the game runs in the player's folder" "$(running "$game/vell")" "$(readlink -f "$user")"
 check "the game's library looks in the player's folder" \
   grep -qxF "ALLEGRO=$user" <(tr '\0' '\n' <"/proc/$(program_pid)/environ")

@@ -32,18 +32,34 @@ remove_tmp() {
   rm -rf "$tmp"
 }
 
-# Installs the build tree BUILD into a fresh prefix with a blank in its name; sets tmp and prefix.
+# Installs the build tree BUILD into a fresh prefix with a blank in its name; sets tmp and prefix,
+# bindir and gamedir (launchers and programs), and tree (what the install made).
 install_prefix() {
   local build=$1
   tmp=$(mktemp -d)
   chmod 755 "$tmp"
   trap remove_tmp EXIT
   prefix="$tmp/pre fix"
+  bindir="$prefix/bin"
+  gamedir="$prefix/lib/vell"
+  tree=("$prefix")
   if ! cmake --install "$build" --prefix "$prefix" >"$tmp/install.log" 2>&1; then
     cat "$tmp/install.log" >&2
     echo "FAIL: cmake --install into $prefix" >&2
     exit 1
   fi
+}
+
+# Takes the programs as a package installed them into the system: launchers in BINDIR, programs in
+# GAMEDIR, every path of the package in tree. Sets tmp like install_prefix; prefix stays unset.
+use_installed() {
+  bindir=$1
+  gamedir=$2
+  shift 2
+  tree=("$@")
+  tmp=$(mktemp -d)
+  chmod 755 "$tmp"
+  trap remove_tmp EXIT
 }
 
 # Makes the installed tree read-only and sets up the player: home (a folder with blanks in its name)
@@ -62,9 +78,9 @@ setup_player() {
       exit 1
     fi
   fi
-  chmod -R a-w "$prefix"
+  [ -z "${prefix:-}" ] || chmod -R a-w "$prefix"
   before=$(snapshot)
-  if "${as_player[@]}" touch "$prefix/lib/vell/written" 2>/dev/null; then
+  if "${as_player[@]}" touch "$gamedir/written" 2>/dev/null; then
     fail "the installed game folder could be made read-only for the player"
   fi
 }
@@ -75,12 +91,12 @@ player_dir() {
   [ ${#as_player[@]} -eq 0 ] || chown "$nobody" "$1"
 }
 
-snapshot() { (cd "$prefix" && find . -printf '%p %y %m %s %T@ %l\n' | sort); }
+snapshot() { find "${tree[@]}" -printf '%p %y %m %s %T@ %l\n' | sort; }
 
 # Nothing was written into the installed tree.
 check_tree_unchanged() {
   expect "installed tree unchanged" "$(snapshot)" "$before"
-  if find "$prefix" -name allegro.cfg | grep -q .; then fail "an allegro.cfg lies in the installed tree"; fi
+  if find "${tree[@]}" -name allegro.cfg | grep -q .; then fail "an allegro.cfg lies in the installed tree"; fi
 }
 
 # Ends the test: failed, pending (a CTest skip that names what is missing) or passed.
