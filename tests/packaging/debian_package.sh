@@ -127,8 +127,9 @@ else
   cat "$work/apt.log" >&2
   fail "apt-get remove vell"
 fi
-expect "the package is gone" "$(dpkg-query -W -f='${db:Status-Status}' vell 2>/dev/null)" \
-  "not-installed"
+# dpkg forgets a removed package that had no configuration files, or keeps it as not-installed.
+gone=$(dpkg-query -W -f='${db:Status-Status}' vell 2>/dev/null)
+expect "the package is gone, configuration included" "${gone:-not-installed}" not-installed
 # Every file and link of the package is gone; a folder may stay only while another package owns it.
 left=$(while IFS= read -r path; do
   if [ -d "$path" ] && [ ! -L "$path" ]; then
@@ -136,7 +137,7 @@ left=$(while IFS= read -r path; do
   elif [ -e "$path" ] || [ -L "$path" ]; then
     echo "$path"
   fi
-done <"$work/files")
+done < <(grep -vx '/\.' "$work/files"))
 expect "no file of the package is left" "$left" ""
 step "done"
 
