@@ -377,6 +377,8 @@ int check_objects(PACKFILE *f, walk *w, int depth) {
       if (type != DAT_PROPERTY) break;
       int32_t id, size;
       if (!read_long(f, &id) || !read_long(f, &size)) return DATAFILE_CUT_SHORT;
+      // The library ends an object's property list with that id: what follows is lost.
+      if (id == DAT_END) return DATAFILE_BAD_PROPERTY;
       if (size < 0) return DATAFILE_BAD_CHUNK;
       if (!spend(w, size)) return DATAFILE_TOO_LARGE;
       if (!skip_bytes(f, size)) return DATAFILE_CUT_SHORT;

@@ -31,6 +31,7 @@ enum datafile_verdict {
   DATAFILE_BAD_SAMPLE,    // a bit depth, channel count, rate or length the library cannot play
   DATAFILE_BAD_MIDI,      // a division, track length or event the library's player cannot take
   DATAFILE_BAD_TEXT,      // a DATA object above max_data_size
+  DATAFILE_BAD_PROPERTY,  // a property of the end marker's id, which the library never frees
 };
 
 // Reads the datafile at path through the library's packfile layer the way load_datafile reads it

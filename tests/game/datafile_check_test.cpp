@@ -272,6 +272,7 @@ const refusal_case REFUSALS[] = {
   {"one object more than the file holds",        "text0.dat", &LOCALE,       {{"", 8, 4, 3, false}},                                                 DATAFILE_CUT_SHORT},
   {"property of 2 GB",                           "text0.dat", &LOCALE,       {{"prop", 8, 4, 0x7FFFFFF0, false}},                                    DATAFILE_TOO_LARGE},
   {"property size negative",                     "text0.dat", &LOCALE,       {{"prop", 8, 4, 0xFFFFFFFE, false}},                                    DATAFILE_BAD_CHUNK},
+  {"property of the end's id",                   "text0.dat", &LOCALE,       {{"prop", 4, 4, 0xFFFFFFFF, false}},                                    DATAFILE_BAD_PROPERTY},
   {"object of the end marker's type",            "text0.dat", &LOCALE,       {{"DATA", 0, 4, 0xFFFFFFFF, false}},                                    DATAFILE_BAD_KIND},
   {"object of an unknown type",                  "text0.dat", &LOCALE,       {{"DATA", 0, 4, 0x4A554E4B, false}},                                    DATAFILE_BAD_KIND},
   {"font",                                       "font.dat",  &ANY_SMALL,    {},                                                                     DATAFILE_BAD_KIND},

@@ -160,25 +160,47 @@ TEST_F(Locale, ObjectsThatAreNoTextInTheEncodingAreNamedByTheirCode) {
 }
 
 TEST_F(Locale, UnreadableDatafileGivesItsErrorAndTheOtherListStillWorks) {
+  // What becomes of the file: removed, replaced by a text, cut to half, or its first object's
+  // unpacked size made larger than its stored size (the library would read past the data).
+  enum { MISSING, NOT_DATAFILE, CUT_SHORT, CHUNK_SIZE };
   struct Case {
     const char *what;
     const char *file;
-    bool broken;  // present but not a datafile, else missing
+    int damage;
     const char *error;
   } cases[] = {
-      {"keyboard.dat missing", "keyboard.dat", false, "Error reading keyboard.dat"},
-      {"keyboard.dat broken",  "keyboard.dat", true,  "Error reading keyboard.dat"},
-      {"language.dat missing", "language.dat", false, "Error reading language.dat"},
-      {"language.dat broken",  "language.dat", true,  "Error reading language.dat"},
+      {"keyboard.dat missing",         "keyboard.dat", MISSING,      "Error reading keyboard.dat"},
+      {"keyboard.dat broken",          "keyboard.dat", NOT_DATAFILE, "Error reading keyboard.dat"},
+      {"keyboard.dat cut short",       "keyboard.dat", CUT_SHORT,    "Error reading keyboard.dat"},
+      {"keyboard.dat chunk too large", "keyboard.dat", CHUNK_SIZE,   "Error reading keyboard.dat"},
+      {"language.dat missing",         "language.dat", MISSING,      "Error reading language.dat"},
+      {"language.dat broken",          "language.dat", NOT_DATAFILE, "Error reading language.dat"},
+      {"language.dat cut short",       "language.dat", CUT_SHORT,    "Error reading language.dat"},
+      {"language.dat chunk too large", "language.dat", CHUNK_SIZE,   "Error reading language.dat"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     SetUp();
     std::string path = home + "/" + c.file;
-    if (c.broken)
-      write_file(path, "slh.ALL.not a datafile at all");
-    else
-      remove(path.c_str());
+    std::string bytes = read_file(path);
+    ASSERT_GT(bytes.size(), 40u);
+    const size_t chunk = bytes.find("DATA");
+    ASSERT_NE(chunk, std::string::npos);
+    switch (c.damage) {
+      case MISSING:
+        remove(path.c_str());
+        break;
+      case NOT_DATAFILE:
+        write_file(path, "slh.ALL.not a datafile at all");
+        break;
+      case CUT_SHORT:
+        write_file(path, bytes.substr(0, bytes.size() / 2));
+        break;
+      case CHUNK_SIZE:
+        bytes[chunk + 8] = '\x7f';  // the high byte of the unpacked size
+        write_file(path, bytes);
+        break;
+    }
     locale_dialog[KEYBOARDS].d1 = locale_dialog[LANGUAGES].d1 = 0;
     ASSERT_TRUE(open_page());
     EXPECT_EQ(take_alerts(), std::vector<std::string>{c.error});

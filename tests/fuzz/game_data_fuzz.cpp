@@ -1,0 +1,69 @@
+// Fuzzes the game's datafile: any bytes as vellres/vell.dat through load_game_data, then 400
+// steps of play, each drawn into the back buffer as the play screen.
+#include <allegro.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include "game_loop.h"
+#include "play_rules.h"
+#include "startup.h"
+
+namespace {
+
+enum { PLAY_STEPS = 400 };
+
+int step_number;
+
+// Sweeps the catcher over the screen, so that objects are caught, bounced and lost.
+int sweeping_mouse_x(void) {
+  return step_number * 37 % SCREEN_WIDTH;
+}
+
+bool write_game_data(const uint8_t *data, size_t size) {
+  FILE *f = std::fopen("vellres/vell.dat", "wb");
+  if (!f) return false;
+  const bool written = std::fwrite(data, 1, size, f) == size;
+  return std::fclose(f) == 0 && written;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+  char folder[] = "/tmp/game-data-fuzz-XXXXXX";
+  if (!mkdtemp(folder) || chdir(folder) != 0 || mkdir("vellres", 0700) != 0) std::abort();
+  if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0) std::abort();
+  // The game's screen depth, with every loaded bitmap converted to it as the game has it.
+  set_color_depth(16);
+  set_color_conversion(COLORCONV_TOTAL);
+  back_buffer = create_bitmap(SCREEN_WIDTH, SCREEN_HEIGHT);
+  if (!back_buffer) std::abort();
+  catcher_mouse_x = sweeping_mouse_x;
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  if (!write_game_data(data, size)) std::abort();
+  const bool accepted = game_data_loadable();
+  if (load_game_data() != 0) {
+    // What the check accepts, the library must load.
+    if (accepted) {
+      std::fprintf(stderr, "game data: accepted by the check, refused by the library\n");
+      std::abort();
+    }
+    return 0;
+  }
+  seed_random(size);
+  start_new_game();
+  for (step_number = 0; step_number < PLAY_STEPS; ++step_number) {
+    game_step();
+    draw_play_frame();
+  }
+  unload_datafile(game_data);
+  game_data = nullptr;
+  return 0;
+}

@@ -1,0 +1,81 @@
+// Fuzzes the locale lists' datafiles: any bytes as keyboard.dat and as language.dat, read by the
+// Locale page's list loader, sorted and searched for the current settings. A file the datafile
+// check refuses gives the list's error alert and an empty list, as a missing file does.
+#include <allegro.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "frame/startup.h"
+#include "input/locale_page.h"
+
+namespace {
+
+std::vector<std::string> alerts;
+
+void require(bool condition, const char *what) {
+  if (condition) return;
+  std::fprintf(stderr, "locale datafiles: %s\n", what);
+  std::abort();
+}
+
+bool write_file(const char *path, const uint8_t *data, size_t size) {
+  FILE *f = std::fopen(path, "wb");
+  if (!f) return false;
+  const bool written = std::fwrite(data, 1, size, f) == size;
+  return std::fclose(f) == 0 && written;
+}
+
+}  // namespace
+
+// The page's alerts need a screen; the harness records their first line instead.
+extern "C" void __wrap__Z10page_alertPKcS0_S0_(const char *line1, const char *, const char *) {
+  alerts.emplace_back(line1);
+}
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+  char folder[] = "/tmp/locale-datafiles-fuzz-XXXXXX";
+  if (!mkdtemp(folder) || chdir(folder) != 0) std::abort();
+  setenv("HOME", folder, 1);  // the library's resource search looks in the home folder
+  if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0) std::abort();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  for (const locale_list &list : locale_lists)
+    if (!write_file(list.datafile, data, size)) std::abort();
+  const bool accepted = check_datafile("keyboard.dat", LOCALE_DATA_RULES) == DATAFILE_LOADABLE;
+  ustrzcpy(keyboard_setting, sizeof keyboard_setting, "us");
+  ustrzcpy(language_setting, sizeof language_setting, "en");
+
+  for (int which : {KEYBOARD_LIST, LANGUAGE_LIST}) {
+    const locale_list &list = locale_lists[which];
+    alerts.clear();
+    load_locale_list(which);
+    const int count = *list.count;
+    require(count >= 0 && count < LOCALE_LIST_SIZE, "count out of range");
+    if (!accepted) {
+      require(alerts.size() == 1 && alerts[0] == list.error_text && count == 0,
+              "a refused file does not give the list's error alert and an empty list");
+      continue;
+    }
+    require(alerts.empty(), "an accepted file gives an alert");
+    if (count == 0) continue;
+    which == KEYBOARD_LIST ? sort_keyboards() : sort_languages();
+    for (int i = 0; i + 1 < count; ++i)
+      require(ustricmp(list.names[i], list.names[i + 1]) <= 0, "the list is not sorted");
+    const int selected = select_current_setting(which);
+    require(selected >= 0 && selected < *list.count, "the selection is outside the list");
+    for (int i = 0; i < *list.count; ++i)
+      require(list.codes[i] && list.names[i] && std::strlen(list.names[i]) < 4096,
+              "an entry without code or name, or a runaway name");
+  }
+  free_locale_lists();
+  return 0;
+}
