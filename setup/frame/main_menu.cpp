@@ -33,7 +33,7 @@ DIALOG main_dialog[] = {
   // clang-format on
 };
 
-int main_handler(int object_index) {
+static int run_command(int object_index) {
   switch (object_index) {
     case 0:
       return autodetect_command();
@@ -54,4 +54,19 @@ int main_handler(int object_index) {
     default:
       return HANDLER_CLOSE;  // "Just Exit", Esc
   }
+}
+
+enum { MAIN_BUTTONS = 9 };
+
+int main_handler(int object_index) {
+  const int result = run_command(object_index);
+  // A command that opened no page (the Locale page when neither list could be read) leaves the
+  // menu running under what its alerts put back: the button as it was drawn while pressed. The
+  // menu is redrawn, the button released.
+  if (result == HANDLER_STAY && dialog_stack[dialog_depth - 1].state == DIALOG_RUNNING) {
+    if (object_index >= 0 && object_index < MAIN_BUTTONS)
+      main_dialog[object_index].flags &= ~D_SELECTED;
+    return HANDLER_REDRAW;
+  }
+  return result;
 }
