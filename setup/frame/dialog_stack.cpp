@@ -129,10 +129,26 @@ static void release_entry(ACTIVE_DIALOG *entry) {
   destroy_bitmap(entry->snapshot);
 }
 
+// A dialog that comes back gives the focus to the object that stopped it last, the one whose
+// command opened what covered it, so that keyboard users go on from where they were. Its
+// transition pictures were drawn without any focus.
+static void focus_opener(ACTIVE_DIALOG *entry) {
+  DIALOG_PLAYER *player = entry->player;
+  const int opener = player->obj;
+  if (opener < 0 || player->focus_obj >= 0) return;
+  for (int i = 0; i <= opener; i++)
+    if (!entry->dialog[i].proc) return;  // past the end: no object of this dialog
+  DIALOG *d = &entry->dialog[opener];
+  if (d->flags & (D_HIDDEN | D_DISABLED)) return;
+  if (!(object_message(d, MSG_WANTFOCUS, 0) & D_WANTFOCUS)) return;
+  offer_focus(entry->dialog, opener, &player->focus_obj, TRUE);
+}
+
 static void finish_transition(ACTIVE_DIALOG *top) {
   switch (top->state) {
     case DIALOG_ENTERING:
     case DIALOG_RETURNING:
+      if (top->state == DIALOG_RETURNING) focus_opener(top);
       top->state = DIALOG_RUNNING;
       top->player->res |= D_REDRAW;  // the objects draw themselves over the last frame
       break;

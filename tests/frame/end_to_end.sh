@@ -120,6 +120,69 @@ if wait_for_menu "save"; then
   python3 "$here/e2e_tools.py" saved "$folder/allegro.cfg" || fail "Save and Exit wrote the wrong keys"
 fi
 
+# The Locale button after its failure alerts (the folder has no keyboard.dat or language.dat),
+# answered from the keyboard while the pointer rests on the button: drawn released again, as
+# before the click. The region leaves out the pointer at the button's right end.
+locale_button=100x20+32+89
+region_is() { [ "$(screen_hash "$1")" = "$2" ]; }
+start_setup locale_alerts ""
+if wait_for_menu "locale alerts"; then
+  xdotool mousemove 141 93
+  wait_settled none
+  released=$(screen_hash "$locale_button")
+  menu=$settled
+  if ! repeat_until 15 "click 141 93" screen_differs "$menu" || ! wait_settled "$menu"; then
+    fail "locale alerts: no alert after clicking Locale"
+  else
+    first_alert=$settled
+    hold_key Return
+    if ! wait_until "$E2E_SETTLE_SECONDS" screen_differs "$first_alert" ||
+      ! wait_settled "$first_alert"; then
+      fail "locale alerts: the first alert did not give way"
+    fi
+    hold_key Return
+    wait_until "$E2E_SETTLE_SECONDS" region_is "$locale_button" "$released" ||
+      fail "locale alerts: the Locale button is not drawn released after the alerts"
+    screenshot "png:$work/locale_after_alerts.png"
+  fi
+  exit_with "hold_key Escape"
+fi
+
+# Keyboard only, the pointer above every button: Tab brings the focus to Mouse (Tab
+# goes through the buttons in their order), Enter opens the Mouse page and Esc closes it. The menu
+# comes back with the focus on Mouse, and Tab goes on to the button after it.
+mouse_rim() { focus_rim 34 148 117; }
+save_rim() { focus_rim 34 148 145; }
+tab_to_mouse() {
+  local i
+  for i in $(seq 1 30); do
+    hold_key Tab
+    wait_until 1 mouse_rim && return 0
+  done
+  return 1
+}
+start_setup focus_kept ""
+if wait_for_menu "focus kept"; then
+  tab_to_mouse || fail "focus kept: Tab did not bring the focus to Mouse"
+  wait_settled none
+  menu=$settled
+  if ! repeat_until 15 "hold_key Return" screen_differs "$menu" || ! wait_settled "$menu"; then
+    fail "focus kept: Enter on Mouse opened no page"
+  else
+    page=$settled
+    hold_key Escape
+    if ! wait_until "$E2E_SETTLE_SECONDS" corners_in_place || ! wait_settled "$page"; then
+      fail "focus kept: Esc did not bring the main menu back"
+    fi
+    screenshot "png:$work/focus_after_page.png"
+    mouse_rim || fail "focus kept: Mouse has not the focus after its page closed"
+    focus_rim 34 148 33 && fail "focus kept: Autodetect has the focus after the Mouse page"
+    repeat_until 15 "hold_key Tab" save_rim || fail "focus kept: Tab after Mouse did not go on to Save and Exit"
+  fi
+  exit_with "hold_key Escape"
+  [ "$status" = 0 ] || fail "focus kept: status $status"
+fi
+
 [ "$failures" = 0 ] || cat "$work"/*/allegro.cfg
 [ "$failures" = 0 ] && echo "end to end: all passed"
 exit "$failures"

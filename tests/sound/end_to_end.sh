@@ -52,18 +52,6 @@ save_and_exit() {
   pid=""
 }
 
-# focus_rim X1 X2 Y: the row Y from X1 to X2 is the dotted rim that the library draws inside a
-# button that has the focus (at least every fourth pixel changes colour).
-focus_rim() {
-  local changes
-  changes=$(screenshot -crop "$(($2 - $1))x1+$1+$3" +repage -depth 8 rgb:- | python3 -c '
-import sys
-d = sys.stdin.buffer.read()
-px = [d[i:i + 3] for i in range(0, len(d), 3)]
-print(sum(a != b for a, b in zip(px, px[1:])))')
-  [ "$changes" -ge $((($2 - $1) / 4)) ]
-}
-
 expect_line() { grep -qx "$1" "$work/allegro.cfg" || fail "allegro.cfg lacks the line '$1'"; }
 
 cp -r "$dist"/. "$work"/

@@ -134,6 +134,18 @@ click_step() {
   fi
 }
 
+# focus_rim X1 X2 Y: the row Y from X1 to X2 is the dotted rim that the library draws inside a
+# button that has the focus (at least every fourth pixel changes colour).
+focus_rim() {
+  local changes
+  changes=$(screenshot -crop "$(($2 - $1))x1+$1+$3" +repage -depth 8 rgb:- | python3 -c '
+import sys
+d = sys.stdin.buffer.read()
+px = [d[i:i + 3] for i in range(0, len(d), 3)]
+print(sum(a != b for a, b in zip(px, px[1:])))')
+  [ "$changes" -ge $((($2 - $1) / 4)) ]
+}
+
 # wait_exit PID [SECONDS]: waits, bounded (default E2E_EXIT_SECONDS), for the child PID of this
 # shell to end and sets status to its exit status; status is "running" when it did not end.
 process_ended() { ! kill -0 "$1" 2>/dev/null; }
