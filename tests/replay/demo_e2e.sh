@@ -240,10 +240,12 @@ record)
   dumped_state | diff "$work/recorded.state" - >"$work/diff" ||
     fail "--timedemo of the recording ends elsewhere than the recorded game: $(cat "$work/diff")"
 
-  # Watched: the title, then play, then the game ends by itself.
+  # Watched: the title, then play, the game-over screen (it stands a second or two), and the end by
+  # itself.
   start_game --playdemo "$recorded"
   wait_for_region 30 "$work/object10.png" 800x480+0+0 same
   wait_for_region 30 "$work/object10.png" 800x480+0+0 differs
+  wait_for_region $((steps / 33 + 60)) "$work/field.png" 160x28+300+100 differs
   wait_exit "$game_pid" $((steps / 33 + 60))
   [ "$status" = 0 ] || fail "--playdemo: status $status"
   game_pid=""
