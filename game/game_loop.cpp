@@ -9,6 +9,7 @@
 #include "close_request.h"
 #include "play_rules.h"
 #include "startup.h"
+#include "window_focus.h"
 
 loop_hooks game_loop_hooks;
 
@@ -20,6 +21,8 @@ const char *const TITLE_LINES[] = {
     "Press @P' to play game.",
     "Press @ESC' to quit.",
 };
+
+const char PAUSED_LINE[] = "Paused";
 
 const char *const GAME_OVER_LINES[] = {
     "GameOver",
@@ -73,13 +76,38 @@ bool step_due(void) {
   return game_loop_hooks.before_step ? game_loop_hooks.before_step(due) != 0 : due != 0;
 }
 
+// Ticks beyond one second of play are dropped: after a stall (a suspended machine, a stopped
+// process) they would run at once, faster than the player could see.
+void drop_stalled_ticks(void) {
+  const int waiting = logic_ticks.load();
+  if (waiting > TICKS_PER_SECOND) logic_ticks.fetch_sub(waiting - TICKS_PER_SECOND);
+}
+
+// Play waits while another window has the focus; a timed demo runs on regardless.
+bool play_paused(void) {
+  return !game_loop_hooks.no_retrace && !window_has_focus();
+}
+
+void draw_paused_line(void) {
+  game_font.x = SCREEN_WIDTH / 2 - text_width(&game_font, PAUSED_LINE) / 2;
+  game_font.y = SCREEN_HEIGHT / 2 - game_font.cell_h / 2;
+  draw_text(&game_font, back_buffer, PAUSED_LINE);
+}
+
 void play_branch(void) {
-  // Every tick that has come in runs one step, however many there are.
-  while (step_due()) {
-    game_step();
-    if (logic_ticks.load() != 0) logic_ticks.fetch_sub(1);  // only this thread takes ticks away
+  const bool paused = play_paused();
+  if (paused) {
+    logic_ticks.store(0);  // the time away is not played afterwards
+  } else {
+    drop_stalled_ticks();
+    // Every tick that has come in runs one step.
+    while (step_due()) {
+      game_step();
+      if (logic_ticks.load() != 0) logic_ticks.fetch_sub(1);  // only this thread takes ticks away
+    }
   }
   draw_play_frame();
+  if (paused) draw_paused_line();
   if (tries < 1) game_state = STATE_GAME_OVER;
   if (frame_keys.esc) game_state = STATE_GAME_OVER;
 }

@@ -12,6 +12,7 @@
 #include "command_line.h"
 #include "datafile_check.h"
 #include "play_rules.h"
+#include "window_focus.h"
 #include "window_identity.h"
 
 DATAFILE *game_data;
@@ -114,6 +115,7 @@ void init_system(void) {
   watch_close_requests();
   set_game_mode();
   show_window_identity("Vell", GAME_WINDOW_ICON);
+  watch_window_focus();
   set_color_conversion(COLORCONV_TOTAL);
 
   back_buffer = create_bitmap(SCREEN_W, SCREEN_H);
@@ -122,7 +124,7 @@ void init_system(void) {
   install_keyboard();
   install_mouse();
   install_timer();
-  install_int_ex(tick_handler, BPS_TO_TIMER(33));
+  install_int_ex(tick_handler, BPS_TO_TIMER(TICKS_PER_SECOND));
 
   // A second install answers 0 at once when the mouse driver is in place, negative without a mouse.
   const bool has_mouse = install_mouse() >= 0;

@@ -28,6 +28,8 @@ bool game_data_loadable(void);
 int load_game_data(void);
 // Appends message and CR LF to log.txt; failures are ignored.
 void log_line(const char *message);
-// Timer callback, 33 times a second: one more tick for the game loop.
+// Ticks of the game loop in a second: one play step each.
+enum { TICKS_PER_SECOND = 33 };
+// Timer callback, TICKS_PER_SECOND times a second: one more tick for the game loop.
 void tick_handler(void);
 void shutdown_game(void);

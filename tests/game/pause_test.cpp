@@ -1,0 +1,169 @@
+// Play waits while another window has the focus, and a stall's pile of ticks is cut to one
+// second; on a real screen, with the focus moved by a second X client as a window manager would.
+#include <gtest/gtest.h>
+
+#include "bitmap_font.h"
+#include "fixture.h"
+#include "game_loop.h"
+#include "play_rules.h"
+#include "startup.h"
+#include "window_focus.h"
+
+// The X headers after the others: their macros (None, Bool, Status) would break the ones above.
+#include <allegro.h>
+#include <xalleg.h>
+
+namespace {
+
+int steps_run;
+
+// Counts the steps the loop runs; answers as the loop would alone.
+int count_step(int tick_due) {
+  if (tick_due) ++steps_run;
+  return tick_due;
+}
+
+// A window of a second client, which takes the focus away from the game's.
+class other_client {
+ public:
+  other_client() : display_(XOpenDisplay(nullptr)) {
+    if (!display_) return;
+    window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 50, 50, 0, 0, 0);
+    XMapWindow(display_, window_);
+    XSync(display_, False);
+  }
+  ~other_client() {
+    if (display_) XCloseDisplay(display_);
+  }
+  bool ready() const { return display_ != nullptr; }
+  void focus(Window window) {
+    XSetInputFocus(display_, window, RevertToPointerRoot, CurrentTime);
+    XSync(display_, False);
+  }
+  void take_focus() { focus(window_); }
+
+ private:
+  Display *display_;
+  Window window_ = 0;
+};
+
+// Polls, bounded, until the library has reported the focus as wanted.
+bool focus_becomes(bool wanted) {
+  for (int i = 0; i < 500; ++i) {
+    if (window_has_focus() == wanted) return true;
+    rest(10);
+  }
+  return false;
+}
+
+class Pause : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    init_system();
+    remove_keyboard();  // key[] is set by the tests alone
+    game_data = make_test_datafile();
+    init_game_font();
+    game_font.visible = -1;
+  }
+  static void TearDownTestSuite() {
+    free_test_datafile(game_data);
+    game_data = nullptr;
+  }
+  void SetUp() override {
+    remove_int(tick_handler);  // the tests hand out the ticks themselves
+    for (int k : {KEY_P, KEY_Q, KEY_ESC}) key[k] = 0;
+    start_new_game();
+    game_loop_hooks.before_step = count_step;
+    steps_run = 0;
+  }
+  void TearDown() override { game_loop_hooks.before_step = nullptr; }
+};
+
+TEST_F(Pause, TicksBeyondOneSecondAreDropped) {
+  struct tick_case {
+    int waiting;
+    int steps;
+  };
+  // A few waiting ticks all run, as before; a stall (827 ticks are 25 s) runs one second.
+  const tick_case cases[] = {
+      {1,   1 },
+      {4,   4 },
+      {32,  32},
+      {33,  33},
+      {34,  33},
+      {827, 33}
+  };
+  for (const tick_case &c : cases) {
+    start_new_game();
+    steps_run = 0;
+    logic_ticks = c.waiting;
+    run_loop_iteration();
+    EXPECT_EQ(steps_run, c.steps) << c.waiting << " ticks waiting";
+    EXPECT_EQ(logic_ticks.load(), 0) << c.waiting << " ticks waiting";
+    EXPECT_EQ(game_state, STATE_PLAY);
+  }
+}
+
+TEST_F(Pause, PlayWaitsWithoutFocusAndGoesOnWhenItReturns) {
+  other_client other;
+  ASSERT_TRUE(other.ready());
+  ASSERT_TRUE(window_has_focus());
+  logic_ticks = 3;
+  run_loop_iteration();
+  ASSERT_EQ(steps_run, 3);
+
+  other.take_focus();
+  ASSERT_TRUE(focus_becomes(false)) << "the library never reported the focus lost";
+  const int level_before = level, tries_before = tries, catcher_before = catcher_x;
+  float x_before[BOUNCER_COUNT];
+  for (int i = 0; i < BOUNCER_COUNT; ++i) x_before[i] = bouncers[i].x;
+  for (int frame = 0; frame < 3; ++frame) {
+    logic_ticks = 20;
+    run_loop_iteration();
+    EXPECT_EQ(logic_ticks.load(), 0) << "ticks counted while paused are kept";
+  }
+  EXPECT_EQ(steps_run, 3) << "a step ran while another window had the focus";
+  EXPECT_EQ(game_state, STATE_PLAY);
+  EXPECT_EQ(level, level_before);
+  EXPECT_EQ(tries, tries_before);
+  EXPECT_EQ(catcher_x, catcher_before);
+  for (int i = 0; i < BOUNCER_COUNT; ++i) EXPECT_EQ(bouncers[i].x, x_before[i]) << i;
+
+  // "Paused" centred on the play frame: each glyph is a bar of its own colour at its cell's left.
+  const int field = background_colour(DAT_PLAYFIELD);
+  const int left = 400 - text_width(&game_font, "Paused") / 2;
+  const int top = 300 - game_font.cell_h / 2;
+  EXPECT_EQ(getpixel(back_buffer, left - 1, top), field);
+  EXPECT_EQ(getpixel(back_buffer, left, top), glyph_colour('P' - 32));
+  EXPECT_EQ(getpixel(back_buffer, left, top - 1), field);
+  EXPECT_EQ(getpixel(screen, left, top), glyph_colour('P' - 32));
+  int pen = left;
+  for (const char *c = "Paused"; *c; ++c) {
+    EXPECT_EQ(getpixel(back_buffer, pen, top + game_font.cell_h - 1), glyph_colour(*c - 32)) << *c;
+    pen += FONT_WIDTHS[*c - FONT_FIRST_CHAR] + 1;
+  }
+
+  // Back to the game's window: play goes on from the same state, without the ticks of the pause.
+  other.focus(_xwin.window);
+  ASSERT_TRUE(focus_becomes(true)) << "the library never reported the focus back";
+  logic_ticks = 2;
+  run_loop_iteration();
+  EXPECT_EQ(steps_run, 5);
+  EXPECT_EQ(getpixel(back_buffer, left, top), field) << "\"Paused\" is still shown";
+}
+
+TEST_F(Pause, TitleAndGameOverDoNotWaitForFocus) {
+  other_client other;
+  ASSERT_TRUE(other.ready());
+  other.take_focus();
+  ASSERT_TRUE(focus_becomes(false));
+  game_state = STATE_TITLE;
+  key[KEY_P] = 1;
+  run_loop_iteration();
+  EXPECT_EQ(game_state, STATE_PLAY) << "P on the title did not start a game";
+  key[KEY_P] = 0;
+  other.focus(_xwin.window);
+  ASSERT_TRUE(focus_becomes(true));
+}
+
+}  // namespace
