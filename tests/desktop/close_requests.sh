@@ -13,34 +13,13 @@ dist=$(cd "$2" && pwd)
 send_close=$3
 # shellcheck source-path=SCRIPTDIR source=../support/e2e.sh
 source "$(dirname "$0")/../support/e2e.sh"
+# shellcheck source-path=SCRIPTDIR source=programs.sh
+source "$(dirname "$0")/programs.sh"
 work=$(mktemp -d /tmp/vell-close.XXXXXX)
 pid=""
 trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
 on_fail() { [ -s "$work/run/stderr" ] && { echo "--- stderr:" >&2; tail -20 "$work/run/stderr" >&2; }; }
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
-
-# start PROGRAM ARGS...: the program in a fresh copy of its folder, sound into a file.
-start() {
-  local program=$1
-  shift
-  rm -rf "$work/run"
-  mkdir -p "$work/run/home"
-  cp "$dist/$program" "$dist/keyboard.dat" "$dist/language.dat" "$work/run/"
-  [ "$program" = vell ] && cp -r "$dist/vellres" "$work/run/"
-  alsa_file_sink "$work/run/home" "$work/run/sound.raw"
-  printf '# kept as it is\n[sound]\ndigi_card = 0\n\n[probe]\nvalue = 1\n' >"$work/run/allegro.cfg"
-  cp "$work/run/allegro.cfg" "$work/before.cfg"
-  (cd "$work/run" && HOME="$work/run/home" exec ./"$program" "$@" >"$work/run/stdout" 2>"$work/run/stderr") &
-  pid=$!
-}
-
-# The library's managed window, named by the program's title (it exists, mapped or not, in full
-# screen too).
-find_window() {
-  kill -0 "$pid" 2>/dev/null || fail "the program ended before its window appeared"
-  window=$(xdotool search --name "^$1\$" 2>/dev/null | head -1)
-  [ -n "$window" ]
-}
 
 # close_and_expect WHAT: sends the close request and waits, bounded, for status 0.
 close_and_expect() {
@@ -65,53 +44,6 @@ identity() {
   local entry
   entry=$(dirname "$0")/../../packaging/desktop/$3.desktop
   grep -qx "StartupWMClass=$2" "$entry" || fail "$entry does not name the class $2"
-}
-
-# A picture of the game's datafile (by its index) exported to $work/objectN.png.
-export_object() {
-  local name
-  name=$(dat -l "$dist/vellres/vell.dat" 2>/dev/null | grep '^- ' | sed -n "$(($1 + 1))p" | awk '{print $4}')
-  [ -n "$name" ] || fail "object $1 of vell.dat has no name"
-  mkdir -p "$work/export"
-  dat "$dist/vellres/vell.dat" -e "$name" -o "$work/export/" >/dev/null || fail "cannot export $name"
-  convert "$work/export/$name."* png:"$work/object$1.png"
-}
-
-# region_is REFERENCE REGION same|differs: at most 1% of REGION's pixels differ from REFERENCE, or more.
-region_is() {
-  local size diff
-  kill -0 "$pid" 2>/dev/null || fail "the game ended while waiting for its screen"
-  size=$(($(cut -dx -f1 <<<"$2") * $(cut -dx -f2 <<<"$2" | cut -d+ -f1)))
-  screenshot png:"$work/shot.png"
-  convert "$work/shot.png" -crop "$2" +repage "$work/a.png"
-  convert "$1" -crop "$2" +repage "$work/b.png"
-  diff=$(compare -metric AE -fuzz 6% "$work/a.png" "$work/b.png" null: 2>&1 | cut -d' ' -f1)
-  if [ "$3" = same ]; then [ "$diff" -le $((size / 100)) ]; else [ "$diff" -gt $((size / 100)) ]; fi
-}
-wait_region() { wait_until "$1" region_is "$2" "$3" "$4" || fail "region $3 never became $4 to $2"; }
-press_region() {
-  repeat_until "$E2E_SETTLE_SECONDS" "hold_key $1" region_is "$2" "$3" "$4" ||
-    fail "region $3 never became $4 to $2 after $1"
-}
-not_black() { [ "$(screenshot -format '%[fx:maxima.r+maxima.g+maxima.b]' info:)" != 0 ]; }
-
-# game_to STATE [ARGS]: starts the game and brings it to intro, title, play or over.
-game_to() {
-  local state=$1
-  shift
-  start vell "$@"
-  wait_until "$E2E_SETTLE_SECONDS" find_window Vell || fail "no window titled Vell"
-  xdotool mousemove 400 300
-  if [ "$state" = intro ]; then
-    wait_until "$E2E_SETTLE_SECONDS" not_black || fail "the intro never showed"
-    return
-  fi
-  wait_region 90 "$work/object10.png" 800x480+0+0 same
-  [ "$state" = title ] && return
-  press_region p "$work/object10.png" 800x480+0+0 differs
-  wait_region "$E2E_SETTLE_SECONDS" "$work/object3.png" 800x45+0+50 same
-  [ "$state" = play ] && return
-  press_region Escape "$work/object3.png" 160x28+300+100 differs
 }
 
 case "$case_name" in
