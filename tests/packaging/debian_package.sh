@@ -50,6 +50,13 @@ version=$(dpkg-parsechangelog -l "$work/vell/debian/changelog" -S Version)
 arch=$(dpkg --print-architecture)
 deb="$work/vell_${version}_${arch}.deb"
 
+# The source package first, while the tree is as exported: lintian looks at it too.
+step "dpkg-source -b"
+if ! (cd "$work" && dpkg-source -b vell) >"$work/source.log" 2>&1; then
+  cat "$work/source.log" >&2
+  fail "dpkg-source -b"
+fi
+
 step "dpkg-buildpackage -b -us -uc"
 options=${VELL_PACKAGE_BUILD_OPTIONS-nocheck parallel=$(nproc)}
 if ! (cd "$work/vell" && DEB_BUILD_OPTIONS=$options dpkg-buildpackage -b -us -uc) >"$work/build.log" 2>&1; then
@@ -60,9 +67,9 @@ fi
 check "the build makes $(basename "$deb")" test -f "$deb"
 
 step "lintian"
-lint=$(lintian -I -E --pedantic --tag-display-limit 0 "$work/vell_${version}_${arch}.changes" 2>&1 |
-  grep -v '^running with root privileges')
-expect "lintian reports nothing on the package and its .changes" "$lint" ""
+lint=$(lintian -I -E --pedantic --tag-display-limit 0 "$work/vell_${version}_${arch}.changes" \
+  "$work/vell_${version}.dsc" 2>&1 | grep -v '^running with root privileges')
+expect "lintian reports nothing on the package, its .changes and the source" "$lint" ""
 
 step "apt-get install"
 if dpkg-query -W -f='${db:Status-Status}' vell 2>/dev/null | grep -qx installed; then
