@@ -171,7 +171,7 @@ missing-data)
   [ -n "${DISPLAY:-}" ] || fail "no DISPLAY"
   prepare_folder
   start_game
-  # The intro's waits (12 s) run first; then the message box of the library appears.
+  # The datafile is checked before the intro screens: the library's message box comes at once.
   wait_until 60 message_box || fail "no message box appeared"
   printf 'Not dat file.\r\n' | cmp -s - "$work/game/log.txt" ||
     fail "log.txt is not exactly \"Not dat file.\" CR LF: $(od -c "$work/game/log.txt" 2>&1 | head -3)"
