@@ -1,4 +1,5 @@
 // The setup's colour font: Unifont's 8x16 glyphs, emboldened and shaded in the blue ramp 1 to 14.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,6 +40,33 @@ const stand_in stand_ins[] = {
   {173, 0x002D},  // soft hyphen: shown as a hyphen
 };
 // clang-format on
+
+// Punctuation that hugs the word before it: its ink moves to the left edge of its cell. A caption
+// such as "Patches:" then ends two pixels into its eighth cell, before the file box that the
+// parameter dialog puts there.
+// clang-format off
+const int flush_left[] = {
+  ':',
+};
+// clang-format on
+
+glyph moved_flush_left(const glyph& g) {
+  int first = g.w;
+  for (int y = 0; y < GLYPH_H; y++)
+    for (int x = 0; x < g.w; x++)
+      if (g.ink[y][x]) first = std::min(first, x);
+  if (first == g.w || first == 0) return g;
+  glyph moved = g;
+  for (int y = 0; y < GLYPH_H; y++)
+    for (int x = 0; x < g.w; x++) moved.ink[y][x] = x + first < g.w && g.ink[y][x + first];
+  return moved;
+}
+
+bool is_flush_left(int c) {
+  for (int f : flush_left)
+    if (f == c) return true;
+  return false;
+}
 
 int glyph_of(int c) {
   for (const stand_in& s : stand_ins)
@@ -104,7 +132,9 @@ bool write_sheet(const std::string& path, const std::vector<glyph>& glyphs, cons
       std::fprintf(stderr, "no 8x16 glyph for character %d\n", c);
       return false;
     }
-    glyph g = embolden(source);
+    // Flush-left punctuation keeps Unifont's dots, two columns wide already, unemboldened: so it
+    // takes only the first two columns of its cell.
+    glyph g = is_flush_left(c) ? moved_flush_left(source) : embolden(source);
     if (c == WIDE_CHARACTER) g.w = 9;
     int left = 1;
     for (int j = i - i % PER_ROW; j < i; j++) left += (r.first + j == WIDE_CHARACTER ? 9 : 8) + 1;

@@ -93,6 +93,55 @@ TEST(ParamDialog, EnterAndSpaceActOnTheFocusedButton) {
   }
 }
 
+// Every caption of the three layouts can be read whole: no editor drawn after it covers any of
+// its pixels ("Patches:" ends right before its file box).
+TEST(ParamDialog, EditorsLeaveTheirCaptionsWhole) {
+  const struct {
+    int midi, id;
+  } drivers[] = {
+      {0, DIGI_AUTODETECT},
+      {1, MIDI_AUTODETECT},
+      {1, MIDI_DIGMID    },
+  };
+  for (const auto &driver : drivers) {
+    start_sound_config("[sound]\npatches = /somewhere/set.cfg\n");
+    const driver_entry *choices = driver.midi ? midi_choices : digital_choices;
+    int selection = 0;
+    while (choices[selection].id != driver.id && choices[selection].id != 0) selection++;
+    ASSERT_EQ(choices[selection].id, driver.id);
+    open_params_of(driver.midi, selection);
+    BITMAP *dialog = create_bitmap(SCREEN_W, SCREEN_H);
+    BITMAP *caption = create_bitmap(SCREEN_W, SCREEN_H);
+    clear_bitmap(dialog);
+    BITMAP *real_screen = screen;
+    screen = dialog;
+    dialog_message(param_dialog, MSG_DRAW, 0, nullptr);
+    screen = real_screen;
+    int captions = 0;
+    for (DIALOG *d = param_dialog; d->proc; d++) {
+      if (d->proc != d_text_proc) continue;
+      captions++;
+      clear_bitmap(caption);
+      screen = caption;
+      object_message(d, MSG_DRAW, 0);
+      screen = real_screen;
+      int ink = 0, covered = 0;
+      for (int y = d->y; y < d->y + text_height(font); y++)
+        for (int x = d->x; x < d->x + text_length(font, static_cast<char *>(d->dp)); x++) {
+          if (getpixel(caption, x, y) == 0) continue;
+          ink++;
+          covered += getpixel(dialog, x, y) != getpixel(caption, x, y);
+        }
+      EXPECT_GT(ink, 0) << static_cast<char *>(d->dp);
+      EXPECT_EQ(covered, 0) << static_cast<char *>(d->dp) << " is partly covered";
+    }
+    EXPECT_GT(captions, 0);
+    destroy_bitmap(dialog);
+    destroy_bitmap(caption);
+    leave_params(-1);
+  }
+}
+
 TEST(ParamDialog, CancelAndEscDiscardTheEdits) {
   for (bool esc : {false, true}) {
     start_sound_config("[sound]\nmidi_volume = 128\n");
