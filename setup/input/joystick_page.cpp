@@ -16,7 +16,7 @@ DIALOG joystick_dialog[] = {
   // proc,          x,   y,   w,   h,  fg,  bg, key, flags,  d1, d2, dp,                      dp2,     dp3
   {d_button_proc,   30,  132, 125, 25, -1,  16, 0,   D_EXIT, 0,  0,  (void *)"OK",            nullptr, (void *)"Use this joystick type"},
   {d_button_proc,   166, 132, 125, 25, -1,  16, 0,   D_EXIT, 0,  0,  (void *)"Cancel",        nullptr, back_text},
-  {d_list_proc,     60,  36,  201, 84, 255, 16, 0,   D_EXIT, 0,  0,  (void *)joystick_getter, nullptr, (void *)"Select a type of joystick"},
+  {d_list_proc,     50,  36,  221, 84, 255, 16, 0,   D_EXIT, 0,  0,  (void *)joystick_getter, nullptr, (void *)"Select a type of joystick"},
   {help_line_proc,  0,   0,   0,   0,  0,   0,  0,   0,      0,  0,  nullptr,                 nullptr, nullptr},
   {d_yield_proc,    0,   0,   0,   0,  0,   0,  0,   0,      0,  0,  nullptr,                 nullptr, nullptr},
   {nullptr,         0,   0,   0,   0,  0,   0,  0,   0,      0,  0,  nullptr,                 nullptr, nullptr},

@@ -272,6 +272,38 @@ TEST_F(Joystick, PageListsThePlatformTypesAndPreselectsTheDetectedOne) {
   ASSERT_TRUE(leave_page());
 }
 
+// The list draws every type whole: inside the list, its rows look exactly as in a list with room
+// to spare on the right.
+TEST_F(Joystick, ListShowsEveryTypeWhole) {
+  DIALOG list = joystick_dialog[2];
+  list.x = list.y = 0;
+  list.d1 = -1;  // no entry highlighted, so every row is text on the list's background
+  list.d2 = 0;
+  const int w = list.w;
+  auto draw = [&list](int width) {
+    BITMAP *bmp = create_bitmap(SCREEN_W, SCREEN_H);
+    clear_to_color(bmp, 200);
+    DIALOG copy = list;
+    copy.w = width;
+    BITMAP *real_screen = screen;
+    screen = bmp;
+    object_message(&copy, MSG_DRAW, 0);
+    screen = real_screen;
+    return bmp;
+  };
+  BITMAP *shown = draw(w);
+  BITMAP *roomy = draw(w + 100);
+  int size = 0;
+  joystick_getter(-1, &size);
+  // Inside the border and its one-pixel gap, rows 0 to size - 1 of text_height each.
+  int cut = 0;
+  for (int y = 2; y < 2 + size * text_height(font) && y < list.h - 2; y++)
+    for (int x = 2; x < w - 2; x++) cut += getpixel(shown, x, y) != getpixel(roomy, x, y);
+  EXPECT_EQ(cut, 0) << "a type's name is cut at the list's right edge";
+  destroy_bitmap(shown);
+  destroy_bitmap(roomy);
+}
+
 TEST_F(Joystick, FailedInstallShowsTheLibraryErrorAndLeavesNoJoystick) {
   ASSERT_EQ(open_joystick_page(), HANDLER_STAY);
   ASSERT_TRUE(run_until_running());
