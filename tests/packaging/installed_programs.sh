@@ -23,9 +23,9 @@ game=$gamedir
 
 setup_player
 # The player's settings so far: the setup starts from them and keeps what it does not edit.
-user="$home/.local/share/vell"
-player_dir "$home/.local"
-player_dir "$home/.local/share"
+user="$home/.config/vell"
+state="$home/.local/state/vell"
+player_dir "$home/.config"
 player_dir "$user"
 printf '[system]\nkeyboard = fr\n\n[graphics]\nkept = yes\n' >"$user/allegro.cfg"
 [ ${#as_player[@]} -eq 0 ] || chown "$nobody" "$user/allegro.cfg"
@@ -69,7 +69,7 @@ trap 'stop; remove_tmp' EXIT
 trap 'exit 1' TERM INT
 tracer=()
 start "$bindir/vell-setup"
-expect "the setup runs in the player's folder" "$(running "$game/setup")" "$(readlink -f "$user")"
+expect "the setup runs in the player's settings folder" "$(running "$game/setup")" "$(readlink -f "$user")"
 # Until the menu stands, the screen may still move: its place is read again at every look.
 previous=""
 menu_stands() {
@@ -99,8 +99,8 @@ else
   tracer=(strace -f -qq -e trace=openat -o "$tmp/game.trace")
 fi
 start "$bindir/vell" "${tracer[@]}"
-expect "the game runs in the player's folder" "$(running "$game/vell")" "$(readlink -f "$user")"
-check "the game's library looks in the player's folder" \
+expect "the game runs in the player's state folder" "$(running "$game/vell")" "$(readlink -f "$state")"
+check "the game's library looks in the player's settings folder" \
   grep -qxF "ALLEGRO=$user" <(tr '\0' '\n' <"/proc/$(program_pid)/environ")
 # opened PATH: the trace shows PATH opened with success.
 opened() { grep -F "openat(AT_FDCWD, \"$1\", " "$tmp/game.trace" 2>/dev/null | grep -qE '= [0-9]+$'; }
@@ -112,7 +112,7 @@ opened() { grep -F "openat(AT_FDCWD, \"$1\", " "$tmp/game.trace" 2>/dev/null | g
 played() { [ ${#tracer[@]} -eq 0 ] || opened vellres/vell.dat; }
 played_or_ended() { played || process_ended "$pid"; }
 wait_until 60 played_or_ended
-check "the game loads vellres/vell.dat from the player's folder" played
+check "the game loads vellres/vell.dat from its state folder" played
 until_exit "$pid" 60 "hold_key Escape"
 stop
 expect "the game quits from the title with Esc" "$status" 0

@@ -21,7 +21,12 @@ for page in vell vell-setup; do
   for section in SYNOPSIS DESCRIPTION FILES ENVIRONMENT "EXIT STATUS" "SEE ALSO"; do
     check "$page(6) has $section" grep -qx "$section" <<<"$text"
   done
-  check "$page(6) names the settings file" grep -q "vell/allegro.cfg" <<<"$text"
+  check "$page(6) names the settings file" grep -q "config}/vell/allegro.cfg" <<<"$text"
+  options=(--help --version)
+  [ "$page" = vell ] && options+=(-w --windowed)
+  for option in "${options[@]}"; do
+    check "$page(6) lists $option" grep -qE "^ +(-w, )?$option( |,|$)" <<<"$text"
+  done
 done
 
 finish
