@@ -43,7 +43,9 @@ stop_setup() {
 # further than any failure, and was stopped).
 run_with_limit() {
   outcome="" message="" status=""
-  (ulimit -v "$1" && HOME=$work exec ./setup >output.txt 2>&1) &
+  # Address-space randomisation moves the limits by up to a megabyte from one start to the next;
+  # without it the same limit gives the same outcome, which the search below relies on.
+  (ulimit -v "$1" && HOME=$work exec setarch "$(uname -m)" -R ./setup >output.txt 2>&1) &
   pid=$!
   local viewer="" i
   # A loaded machine starts the setup slowly: allow it ten seconds to fail or to show its message.
@@ -75,43 +77,54 @@ run_with_limit() {
   pid=""
 }
 
-seen_mode=0 clean_mode=0 seen_memory=0 limit=8000
-while [ "$limit" -lt 200000 ]; do
-  run_with_limit "$limit"
-  [ "$outcome" = start ] || break
-  limit=$((limit + 1000))
-done
-[ "$limit" -lt 200000 ] || fail "the setup never started"
-limit=$((limit - 1000))
-end=$((limit + 6000))
-while [ "$limit" -lt "$end" ]; do
-  run_with_limit "$limit"
-  if [ "$outcome" = message ]; then
-    first=$(printf '%s\n' "$message" | sed -n 1p)
-    second=$(printf '%s\n' "$message" | sed -n 2p)
-    case "$first" in
-      "Unable to set graphic mode")
-        seen_mode=1
-        [ -n "$second" ] || fail "no library error on the second line at $limit KiB"
-        ;;
-      "Not enough memory")
-        seen_memory=1
-        case "$second" in
-          "for the screen buffer" | "for a dialog" | "for the notice") ;;
-          *) fail "unknown purpose '$second' at $limit KiB" ;;
-        esac
-        ;;
-      *) fail "unexpected message '$message' at $limit KiB" ;;
-    esac
-    echo "$limit KiB: $first / $second (status $status)"
-    # With so little memory the library itself may crash while it shuts down (seen in Xlib's
-    # and the library's exit handlers); one clean status 1 per message is required.
-    [ "$status" = 1 ] && [ "$first" = "Unable to set graphic mode" ] && clean_mode=1
-  fi
-  [ "$outcome" = runs ] && break
-  # Both kinds of message seen, the graphics one with a clean status: nothing more to learn.
-  [ "$clean_mode" = 1 ] && [ "$seen_memory" = 1 ] && break
-  limit=$((limit + 100))
+# The same limit does not always give the same outcome: the room the library and Xlib take at
+# start-up varies by several hundred KiB from one start to the next. So the fine steps begin well
+# below the coarse boundary, and a search that saw no graphics message is made again.
+seen_mode=0 clean_mode=0 seen_memory=0
+search_limits() {
+  local limit=8000 end
+  while [ "$limit" -lt 200000 ]; do
+    run_with_limit "$limit"
+    [ "$outcome" = start ] || break
+    limit=$((limit + 1000))
+  done
+  [ "$limit" -lt 200000 ] || { fail "the setup never started"; return; }
+  limit=$((limit - 2000))
+  end=$((limit + 7000))
+  while [ "$limit" -lt "$end" ]; do
+    run_with_limit "$limit"
+    if [ "$outcome" = message ]; then
+      first=$(printf '%s\n' "$message" | sed -n 1p)
+      second=$(printf '%s\n' "$message" | sed -n 2p)
+      case "$first" in
+        "Unable to set graphic mode")
+          seen_mode=1
+          [ -n "$second" ] || fail "no library error on the second line at $limit KiB"
+          ;;
+        "Not enough memory")
+          seen_memory=1
+          case "$second" in
+            "for the screen buffer" | "for a dialog" | "for the notice") ;;
+            *) fail "unknown purpose '$second' at $limit KiB" ;;
+          esac
+          ;;
+        *) fail "unexpected message '$message' at $limit KiB" ;;
+      esac
+      echo "$limit KiB: $first / $second (status $status)"
+      # With so little memory the library itself may crash while it shuts down (seen in Xlib's
+      # and the library's exit handlers); one clean status 1 per message is required.
+      [ "$status" = 1 ] && [ "$first" = "Unable to set graphic mode" ] && clean_mode=1
+    fi
+    [ "$outcome" = runs ] && break
+    # Both kinds of message seen, the graphics one with a clean status: nothing more to learn.
+    [ "$clean_mode" = 1 ] && [ "$seen_memory" = 1 ] && break
+    limit=$((limit + 100))
+  done
+}
+for attempt in 1 2 3; do
+  search_limits
+  [ "$clean_mode" = 1 ] && break
+  echo "search $attempt saw no graphics mode message with status 1; searching again"
 done
 
 [ "$seen_mode" = 1 ] || fail "no limit gave the graphics mode message"
