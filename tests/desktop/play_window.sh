@@ -97,7 +97,7 @@ focus)
 
 stall)
   game_to play --record "$work/stall.demo"
-  started=$(now_us)
+  started=$play_started
   kill -STOP "$pid"
   sleep 5  # the stall itself
   kill -CONT "$pid"

@@ -57,7 +57,8 @@ press_region() {
 }
 not_black() { [ "$(screenshot -format '%[fx:maxima.r+maxima.g+maxima.b]' info:)" != 0 ]; }
 
-# game_to STATE [ARGS]: starts the game and brings it to intro, title, play or over.
+# game_to STATE [ARGS]: starts the game and brings it to intro, title, play or over; play_started is
+# the time before play was asked for.
 game_to() {
   local state=$1
   shift
@@ -70,6 +71,7 @@ game_to() {
   fi
   wait_region 90 "$work/object10.png" 800x480+0+0 same
   [ "$state" = title ] && return
+  play_started=$(now_us)  # before the P that starts play: no step of it comes earlier
   press_region p "$work/object10.png" 800x480+0+0 differs
   wait_region "$E2E_SETTLE_SECONDS" "$work/object3.png" 800x45+0+50 same
   [ "$state" = play ] && return
