@@ -12,6 +12,7 @@
 #include "command_line.h"
 #include "datafile_check.h"
 #include "play_rules.h"
+#include "settings_check.h"
 #include "window_focus.h"
 #include "window_identity.h"
 

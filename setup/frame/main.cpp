@@ -2,6 +2,7 @@
 #include <allegro.h>
 
 #include "frame/command_line.h"
+#include "frame/save_exit.h"
 #include "frame/startup.h"
 #include "option_table.h"
 
@@ -11,6 +12,6 @@ int main(int argc, char **argv) {
   if (setup_start() != 0) return 1;
   setup_run();
   setup_teardown();
-  return 0;
+  return save_exit_status();
 }
 END_OF_MAIN()

@@ -1,26 +1,81 @@
-// "Save and Exit": makes allegro.cfg current again and writes every edited setting into it.
+// "Save and Exit": makes allegro.cfg current again with every edited setting, or says why not.
 #include "frame/save_exit.h"
 
 #include <allegro.h>
 #include <allegro/internal/aintern.h>
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include "frame/dialog_stack.h"
+#include "frame/settings_edit.h"
+#include "frame/settings_write.h"
 #include "frame/startup.h"
+#include "input/page_alert.h"
 #include "sound/sound_params.h"
 
-int save_and_exit(void) {
-  // uconvert_ascii returns its argument itself when no conversion is needed.
-  char file[64], system_buf[32], keyboard_buf[32], language_buf[32], mouse_buf[32];
-  // The working configuration has no file name, so it is dropped unwritten; the file is read
-  // afresh, so what other programs changed meanwhile is kept.
-  set_config_file(uconvert_ascii("allegro.cfg", file));
-  const char *system_name = uconvert_ascii("system", system_buf);
-  const char *mouse_name = uconvert_ascii("mouse", mouse_buf);
-  set_config_string(system_name, uconvert_ascii("keyboard", keyboard_buf), keyboard_setting);
-  set_config_string(system_name, uconvert_ascii("language", language_buf), language_setting);
-  set_config_id(mouse_name, mouse_name, _mouse_type);
+static bool last_save_failed;
+
+// The setup's keys with their values, in the order they are written: the library's own writers
+// fill a scratch configuration (the mouse id and the joystick keys come from them), so that the
+// working configuration and the file are left alone.
+static std::vector<owned_setting> owned_settings(void) {
+  std::vector<owned_setting> owned;
+  push_config_state();
+  set_config_data(empty_string, 0);
+  set_config_string("system", "keyboard", keyboard_setting);
+  set_config_string("system", "language", language_setting);
+  set_config_id("mouse", "mouse", _mouse_type);
   write_sound_params(1);
   save_joystick_data(nullptr);
-  // The library writes the file when it shuts down at exit.
-  return HANDLER_CLOSE;
+  owned.push_back({"system", "keyboard", keyboard_setting});
+  owned.push_back({"system", "language", language_setting});
+  owned.push_back({"mouse", "mouse", get_config_string("mouse", "mouse", "")});
+  for (const sound_param *row = sound_params; row->key; row++)
+    owned.push_back({"sound", row->key, get_config_string("sound", row->key, "")});
+  // Names of the joystick keys, copied since the library's list is freed; filled before any
+  // entry points into it.
+  static std::vector<std::string> joystick_keys;
+  joystick_keys.clear();
+  const char **keys = nullptr;
+  const int count = list_config_entries("joystick", &keys);
+  for (int i = 0; i < count; i++) joystick_keys.emplace_back(keys[i]);
+  free_config_entries(&keys);
+  for (const std::string &name : joystick_keys)
+    owned.push_back({"joystick", name.c_str(), get_config_string("joystick", name.c_str(), "")});
+  pop_config_state();
+  return owned;
+}
+
+int save_settings(const char *name, const char **failed_path) {
+  static std::string path;
+  path = name;
+  *failed_path = path.c_str();
+  settings_target target;
+  std::string old_text;
+  int error = read_settings_target(name, &target, &old_text);
+  path = target.path;
+  *failed_path = path.c_str();
+  if (error) return error;
+  const std::vector<owned_setting> owned = owned_settings();
+  const std::string new_text =
+      edit_settings(old_text, owned.data(), static_cast<int>(owned.size()));
+  return replace_settings_file(target, new_text);
+}
+
+int save_and_exit(void) {
+  const char *path = nullptr;
+  const int error = save_settings("allegro.cfg", &path);
+  last_save_failed = error != 0;
+  if (!error) return HANDLER_CLOSE;
+  const char *reason = settings_error_text(error);
+  std::fprintf(stderr, "setup: the settings were not saved to %s: %s\n", path, reason);
+  char line1[64];
+  page_alert(uconvert_ascii("The settings were not saved to", line1), path, reason);
+  return HANDLER_REDRAW;
+}
+
+int save_exit_status(void) {
+  return last_save_failed ? 1 : 0;
 }

@@ -1,4 +1,14 @@
-// "Save and Exit": makes allegro.cfg current again and writes every edited setting into it.
+// "Save and Exit": writes every edited setting into allegro.cfg, changing only the setup's lines.
 #pragma once
 
+// Saves the setup's settings into the file name (allegro.cfg in the program): the file read
+// afresh, edited line by line and replaced atomically. 0, or the error (settings_write.h); the
+// path that failed is then in *failed_path (static storage).
+int save_settings(const char *name, const char **failed_path);
+
+// The main menu's "Save and Exit": closes the menu when the file is saved; otherwise shows the
+// file and the system's reason in an alert and stays on the main menu.
 int save_and_exit(void);
+
+// The setup's exit status: 1 when the last "Save and Exit" failed, else 0.
+int save_exit_status(void);

@@ -5,6 +5,8 @@
 #include <errno.h>
 #include <stdlib.h>
 
+#include <string>
+
 #include "close_request.h"
 #include "data/setup_data.h"
 #include "frame/dialog_stack.h"
@@ -12,11 +14,13 @@
 #include "frame/first_frame.h"
 #include "frame/help_line.h"
 #include "frame/main_menu.h"
+#include "frame/settings_write.h"
 #include "input/joystick_page.h"
 #include "input/locale_page.h"
 #include "input/mouse_page.h"
 #include "sound/driver_dialog.h"
 #include "sound/param_dialog.h"
+#include "settings_check.h"
 #include "sound/sound_params.h"
 #include "sound/sound_test.h"
 #include "window_identity.h"
@@ -43,8 +47,12 @@ static void load_system_setting(char *buffer, int size, const char *ascii_key,
 }
 
 void load_settings(void) {
-  char file[64];
-  set_config_file(uconvert_ascii("allegro.cfg", file));
+  // Read without blocking and without following into anything but a regular file; what cannot
+  // be read loads as an empty configuration.
+  settings_target target;
+  std::string text;
+  read_settings_target("allegro.cfg", &target, &text);
+  set_config_data(text.data(), static_cast<int>(text.size()));
   convert_sound_params(sound_params);
   load_sound_params();
   load_system_setting(keyboard_setting, sizeof keyboard_setting, "keyboard", "us");
@@ -74,6 +82,7 @@ void stop_for_memory(const char *ascii_purpose) {
 }
 
 int setup_start(void) {
+  if (check_startup_settings("setup", "allegro.cfg")) return 1;
   name_window_class("vell-setup");
   if (_install_allegro_version_check(
           SYSTEM_AUTODETECT, &errno, atexit,

@@ -1,0 +1,204 @@
+// Edits allegro.cfg byte for byte, finding lines the way the library's settings reader does.
+#include "frame/settings_edit.h"
+
+#include <allegro.h>
+
+#include <vector>
+
+#include "settings_text.h"
+
+namespace {
+
+// One line as the reader sees it: content [start, end), then its line break up to next.
+struct line_view {
+  size_t start, end, next;
+  size_t token_start, token_end;  // bytes of the first word, after leading white space
+  int kind;                       // LINE_*
+};
+
+enum { LINE_BLANK, LINE_COMMENT, LINE_SECTION, LINE_KEY };
+
+const unsigned char *bytes_of(const std::string &text) {
+  return reinterpret_cast<const unsigned char *>(text.data());
+}
+
+// The first word of a line ends at white space, '=' or the text's end; the reader's text of a
+// line ends at a character decoded as zero.
+void parse_line(const std::string &text, line_view *line) {
+  const unsigned char *bytes = bytes_of(text);
+  size_t at = line->start;
+  settings_char c{0, 0};
+  while (at < line->end) {
+    c = read_settings_char(bytes, text.size(), at);
+    if (c.code == 0 || !uisspace(static_cast<int>(c.code))) break;
+    at += c.width;
+  }
+  line->token_start = line->token_end = at;
+  line->kind = LINE_BLANK;
+  if (at >= line->end || c.code == 0) return;
+  const unsigned first = c.code;
+  unsigned last = 0;
+  while (at < line->end) {
+    c = read_settings_char(bytes, text.size(), at);
+    if (c.code == 0 || c.code == '=' || uisspace(static_cast<int>(c.code))) break;
+    last = c.code;
+    at += c.width;
+  }
+  line->token_end = at < line->end ? at : line->end;
+  if (line->token_end == line->token_start) {
+    line->kind = LINE_KEY;  // an empty name, as in "= 5"
+  } else if (first == '#') {
+    line->kind = LINE_COMMENT;
+  } else if (first == '[' && last == ']') {
+    line->kind = LINE_SECTION;
+  } else {
+    line->kind = LINE_KEY;
+  }
+}
+
+// The lines of the text: a line ends at a line feed or carriage return that the reader meets as
+// a character of its own ("\r\n" is kept together, so that nothing is put between them).
+std::vector<line_view> split_lines(const std::string &text) {
+  std::vector<line_view> lines;
+  const unsigned char *bytes = bytes_of(text);
+  size_t start = 0, at = 0;
+  while (at < text.size()) {
+    const settings_char c = read_settings_char(bytes, text.size(), at);
+    if (c.code == '\n' || c.code == '\r') {
+      size_t next = at + 1;
+      if (bytes[at] == '\r' && next < text.size() && bytes[next] == '\n') ++next;
+      lines.push_back({start, at, next, 0, 0, 0});
+      start = at = next;
+    } else {
+      at += c.width;
+    }
+  }
+  // The last character may reach past the end: the line then ends at the end of the text.
+  if (start < text.size()) lines.push_back({start, text.size(), text.size(), 0, 0, 0});
+  for (line_view &line : lines) parse_line(text, &line);
+  return lines;
+}
+
+// Whether the token's characters, decoded as the reader decodes them, are the ASCII name
+// (between brackets for a section) without regard to ASCII case.
+bool token_is(const std::string &text, const line_view &line, const char *name, bool bracketed) {
+  const unsigned char *bytes = bytes_of(text);
+  std::string wanted = bracketed ? std::string("[") + name + "]" : std::string(name);
+  size_t at = line.token_start, i = 0;
+  while (at < line.token_end) {
+    const settings_char c = read_settings_char(bytes, text.size(), at);
+    if (i >= wanted.size()) return false;
+    unsigned code = c.code;
+    unsigned want = static_cast<unsigned char>(wanted[i]);
+    if (code >= 'A' && code <= 'Z') code += 'a' - 'A';
+    if (want >= 'A' && want <= 'Z') want += 'a' - 'A';
+    if (code != want) return false;
+    at += c.width;
+    ++i;
+  }
+  return i == wanted.size();
+}
+
+// The value up to the first line break or zero byte, without a last character that would reach
+// past its end.
+std::string safe_value(const std::string &value) {
+  const unsigned char *bytes = bytes_of(value);
+  size_t at = 0;
+  while (at < value.size()) {
+    const settings_char c = read_settings_char(bytes, value.size(), at);
+    if (at + c.width > value.size() || c.code == 0 || c.code == '\n' || c.code == '\r' ||
+        bytes[at] == 0)
+      break;
+    at += c.width;
+  }
+  return value.substr(0, at);
+}
+
+std::string line_break_of(const std::string &text) {
+  const size_t lf = text.find('\n');
+  return lf != std::string::npos && lf > 0 && text[lf - 1] == '\r' ? "\r\n" : "\n";
+}
+
+}  // namespace
+
+std::string edit_settings(const std::string &old_text, const owned_setting *settings, int count) {
+  const std::vector<line_view> lines = split_lines(old_text);
+  const std::string eol = line_break_of(old_text);
+  const size_t none = lines.size();
+  std::vector<size_t> changed(static_cast<size_t>(count), none);      // line read for each key
+  std::vector<size_t> section_end(static_cast<size_t>(count), none);  // append after this line
+
+  for (int s = 0; s < count; ++s) {
+    bool inside = false;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const line_view &line = lines[i];
+      if (line.kind == LINE_SECTION) {
+        inside = token_is(old_text, line, settings[s].section, true);
+        if (inside) section_end[s] = i;
+      } else if (inside) {
+        if (line.kind != LINE_BLANK) section_end[s] = i;
+        if (line.kind == LINE_KEY && changed[s] == none &&
+            token_is(old_text, line, settings[s].key, false))
+          changed[s] = i;
+      }
+    }
+  }
+
+  // Text to put in place of a line's content, and text to add after a line, by line index.
+  std::vector<std::string> replace(lines.size()), after(lines.size());
+  std::vector<bool> replaced(lines.size(), false);
+  std::string new_sections;
+  std::vector<std::string> new_section_names;
+  std::vector<std::string> new_section_text;
+  for (int s = 0; s < count; ++s) {
+    const std::string entry = std::string(settings[s].key) + " = " + safe_value(settings[s].value);
+    if (changed[s] != none) {
+      const line_view &line = lines[changed[s]];
+      replaced[changed[s]] = true;
+      replace[changed[s]] = old_text.substr(line.start, line.token_end - line.start) + " = " +
+                            safe_value(settings[s].value);
+    } else if (section_end[s] != none) {
+      after[section_end[s]] += entry + eol;
+    } else {
+      size_t k = 0;
+      while (k < new_section_names.size() && new_section_names[k] != settings[s].section) ++k;
+      if (k == new_section_names.size()) {
+        new_section_names.push_back(settings[s].section);
+        new_section_text.push_back("[" + std::string(settings[s].section) + "]" + eol);
+      }
+      new_section_text[k] += entry + eol;
+    }
+  }
+  for (const std::string &section : new_section_text) new_sections += section;
+
+  // A last line without a line break gets one before anything follows it; a last character
+  // that reaches past the end would swallow what follows, so it first gets the bytes it takes,
+  // as line feeds.
+  std::string tail_break = eol;
+  if (!lines.empty() && !replaced.back()) {
+    const unsigned char *bytes = bytes_of(old_text);
+    size_t at = lines.back().start;
+    while (at < old_text.size()) at += read_settings_char(bytes, old_text.size(), at).width;
+    tail_break.insert(0, at - old_text.size(), '\n');
+  }
+  std::string result;
+  result.reserve(old_text.size() + 1024);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const line_view &line = lines[i];
+    if (replaced[i])
+      result += replace[i];
+    else
+      result.append(old_text, line.start, line.end - line.start);
+    result.append(old_text, line.end, line.next - line.end);
+    if (!after[i].empty()) {
+      if (line.next == line.end) result += tail_break;
+      result += after[i];
+    }
+  }
+  if (!new_sections.empty()) {
+    if (!lines.empty() && lines.back().next == lines.back().end && after.back().empty())
+      result += tail_break;
+    result += new_sections;
+  }
+  return result;
+}

@@ -1,0 +1,18 @@
+// The byte-preserving edit of allegro.cfg: the old file's bytes with only the setup's own lines
+// changed and its missing keys and sections added.
+#pragma once
+
+#include <string>
+
+struct owned_setting {
+  const char *section;  // ASCII names
+  const char *key;
+  std::string value;
+};
+
+// Every byte of old_text stays except the line that the library reads for each owned key, which
+// becomes "key = value"; a key the library would not find is added at the end of its section,
+// a missing section at the end of the file. Sections and keys match as the library's reader
+// matches them. A value is cut before a line break, a zero byte or a character that would reach
+// past its end, so that it cannot swallow the line after it.
+std::string edit_settings(const std::string &old_text, const owned_setting *settings, int count);

@@ -1,0 +1,245 @@
+// The byte-preserving edit of allegro.cfg over a table of real-world files: only the setup's own
+// lines differ (checked with diff), and the library reads the setup's values and every other key
+// as before.
+#include "frame/settings_edit.h"
+
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "settings_library.h"
+
+namespace {
+
+const owned_setting OWNED[] = {
+    {"system",   "keyboard",  "uk"  },
+    {"system",   "language",  "fr"  },
+    {"mouse",    "mouse",     "XWIN"},
+    {"sound",    "digi_card", "ALSA"},
+    {"sound",    "quality",   "2"   },
+    {"sound",    "patches",   " "   },
+    {"joystick", "joytype",   "0"   },
+};
+constexpr int OWNED_COUNT = static_cast<int>(sizeof OWNED / sizeof OWNED[0]);
+
+bool is_owned(const std::string &section, const std::string &key) {
+  for (const owned_setting &s : OWNED)
+    if (section == s.section && key == s.key) return true;
+  return false;
+}
+
+std::string trimmed(const std::string &text) {
+  const size_t first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(" \t") + 1 - first);
+}
+
+void write_bytes(const std::string &path, const std::string &text) {
+  FILE *file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  ASSERT_EQ(std::fwrite(text.data(), 1, text.size(), file), text.size());
+  ASSERT_EQ(std::fclose(file), 0);
+}
+
+// The lines that diff(1) reports as removed from old ("<") and added in new (">").
+void run_diff(const std::string &old_text, const std::string &new_text,
+              std::vector<std::string> *removed, std::vector<std::string> *added) {
+  write_bytes("old.cfg", old_text);
+  write_bytes("new.cfg", new_text);
+  FILE *diff = popen("diff -a old.cfg new.cfg", "r");
+  ASSERT_NE(diff, nullptr);
+  std::string line;
+  for (int c; (c = std::fgetc(diff)) != EOF;) {
+    if (c != '\n') {
+      line += static_cast<char>(c);
+      continue;
+    }
+    std::string content = line.size() >= 2 ? line.substr(2) : "";
+    if (!content.empty() && content.back() == '\r') content.pop_back();
+    if (line.rfind("< ", 0) == 0) removed->push_back(content);
+    if (line.rfind("> ", 0) == 0) added->push_back(content);
+    line.clear();
+  }
+  pclose(diff);
+}
+
+// Whether a line, after leading white space, starts with the key's name (any case) followed by
+// white space, '=' or its end.
+bool names_key(const std::string &line, const char *key) {
+  const size_t first = line.find_first_not_of(" \t\v\f");
+  if (first == std::string::npos) return false;
+  const std::string name = folded(line.substr(first, std::string(key).size()));
+  if (name != key) return false;
+  const size_t after = first + name.size();
+  return after == line.size() || line[after] == ' ' || line[after] == '\t' || line[after] == '=';
+}
+
+// The checks of one file: the diff holds only the setup's lines, and the library reads back the
+// setup's values for its keys and the old values for every other key.
+// The library's lookups are linear, so reading every key of a large file takes minutes: for those
+// the keys named in samples (section, key) are compared instead.
+void check_edit(const std::string &name, const std::string &old_text,
+                const std::vector<std::pair<const char *, const char *>> *samples = nullptr) {
+  SCOPED_TRACE(name);
+  const std::string new_text = edit_settings(old_text, OWNED, OWNED_COUNT);
+  std::vector<std::string> removed, added;
+  run_diff(old_text, new_text, &removed, &added);
+  // A last line without a line break gets one: diff shows that line as removed and added again.
+  if (!old_text.empty() && old_text.back() != '\n') {
+    const std::string last = old_text.substr(old_text.rfind('\n') + 1);
+    const auto gone = std::find(removed.begin(), removed.end(), last);
+    const auto back = std::find(added.begin(), added.end(), last);
+    if (gone != removed.end() && back != added.end()) {
+      removed.erase(gone);
+      added.erase(back);
+    }
+  }
+  for (const std::string &line : removed) {
+    bool owned_line = false;
+    for (const owned_setting &s : OWNED) owned_line |= names_key(line, s.key);
+    EXPECT_TRUE(owned_line) << "removed a line the setup does not own: " << line;
+  }
+  for (const std::string &line : added) {
+    bool expected = line.empty();
+    for (const owned_setting &s : OWNED)
+      expected |=
+          line == "[" + std::string(s.section) + "]" ||
+          (names_key(line, s.key) && line.size() >= s.value.size() + 3 &&
+           line.compare(line.size() - s.value.size() - 3, std::string::npos, " = " + s.value) == 0);
+    EXPECT_TRUE(expected) << "added a line that is no setup line: " << line;
+  }
+  for (const owned_setting &s : OWNED) {
+    const std::string value = trimmed(s.value);
+    EXPECT_EQ(library_value(new_text, s.section, s.key), value.empty() ? "<none>" : value)
+        << s.section << " " << s.key;
+  }
+  if (samples) {
+    for (const auto &sample : *samples)
+      EXPECT_EQ(library_value(new_text, sample.first, sample.second),
+                library_value(old_text, sample.first, sample.second))
+          << sample.first << " " << sample.second;
+    return;
+  }
+  const library_reading before = read_through_library(old_text);
+  const library_reading after = read_through_library(new_text);
+  for (const auto &entry : before) {
+    if (is_owned(entry.first.first, entry.first.second)) continue;
+    const auto found = after.find(entry.first);
+    ASSERT_NE(found, after.end()) << "[" << entry.first.first << "] " << entry.first.second;
+    EXPECT_EQ(found->second, entry.second)
+        << "[" << entry.first.first << "] " << entry.first.second;
+  }
+  for (const auto &entry : after)
+    EXPECT_TRUE(is_owned(entry.first.first, entry.first.second) || before.count(entry.first))
+        << "appeared: [" << entry.first.first << "] " << entry.first.second;
+}
+
+class SettingsEdit : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    char folder[] = "/tmp/settings-edit-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    ASSERT_EQ(chdir(folder), 0);
+    setenv("HOME", folder, 1);
+    ASSERT_EQ(install_allegro(SYSTEM_NONE, &errno, atexit), 0);
+  }
+};
+
+TEST_F(SettingsEdit, RealWorldFilesKeepEveryForeignByte) {
+  struct Case {
+    const char *name;
+    std::string text;
+  } cases[] = {
+      {"empty",                     ""                                                                  },
+      {"plain",                     "[system]\nkeyboard = de\nlanguage = de\n[sound]\ndigi_card = OSS\n"},
+      {"Latin-1 before a section",  "[other]\nname = caf\xe9\n[system]\nkeyboard = de\n"                },
+      {"Latin-1 in an owned value", "[system]\nkeyboard = caf\xe9\nlanguage = x\nafter = 1\n"           },
+      {"0xff in a foreign value",   "[sound]\nnote = \xff\nquality = 1\nflip_pan = 0\nx = 1\n"          },
+      {"no blank lines",            "[a]\nx=1\n[system]\nkeyboard=de\n[sound]\nquality=3\n[b]\ny=2"     },
+      {"BOM",                       "\xef\xbb\xbf[sound]\ndigi_card = OSS\n[system]\nkeyboard = de\n"   },
+      {"CRLF",                      "[system]\r\nkeyboard = de\r\n[other]\r\nx = 1\r\n"                 },
+      {"comments",                  "[system]\n; keyboard = de\n# language = de\n  # keyboard = it\n"   },
+      {"lines without =",           "[sound]\ndigi_card OSS\nquality\nloose words here\n"               },
+      {"duplicate keys",            "[system]\nkeyboard = a\nkeyboard = b\n"                            },
+      {"duplicate sections",
+       "[system]\nlanguage = c\n[x]\nk = 1\n[SYSTEM]\nkeyboard = d\n"
+       "[system]\nkeyboard = e\n"                                                                       },
+      {"upper case",                "[SYSTEM]\nKEYBOARD = de\n[Sound]\nDigi_Card = OSS\nQUALITY = 1\n"  },
+      {"lead byte at the end",      "[other]\nx = caf\xe9"                                              },
+      {"0xff at the end",           "[other]\nx = \xff"                                                 },
+      {"no final line break",       "[system]\nkeyboard = de"                                           },
+      {"top-level key",             "keyboard = de\nplain = 1\n[system]\n"                              },
+      {"blank in brackets",         "[ system ]\nkeyboard = de\n"                                       },
+      {"text after header",         "[system]junk\nkeyboard = de\n[sound] tail\nquality = 1\n"          },
+      {"zero byte",                 std::string("[system]\nkeyboard = a\0b\nlanguage = c\n",              36)},
+      {"empty owned value",                           "[sound]\npatches =\nquality=\n[joystick]\njoytype = 3\njoyname = x\n"                                                                            },
+      {"blank lines kept",                           "\n\n[system]\n\nkeyboard = de\n\n\n[other]\n\nx = 1\n\n" },
+      {"tabs and separators",                           "[system]\n\tkeyboard\t=\tde\t\nlanguage\tde\n"                                                                         },
+  };
+  for (const Case &c : cases) check_edit(c.name, c.text);
+}
+
+TEST_F(SettingsEdit, LargeFilesKeepEveryForeignByte) {
+  std::string many;
+  for (int i = 0; i < 20000; ++i) {
+    many += "[s" + std::to_string(i) + "]\nk = " + std::to_string(i) + "\n";
+    if (i == 10000) many += "[system]\nkeyboard = de\n";
+  }
+  const std::vector<std::pair<const char *, const char *>> samples = {
+      {"s0",     "k"},
+      {"s9999",  "k"},
+      {"s10000", "k"},
+      {"s10001", "k"},
+      {"s19999", "k"}
+  };
+  check_edit("20,000 sections", many, &samples);
+  const std::vector<std::pair<const char *, const char *>> big = {
+      {"other", "big"}
+  };
+  check_edit("1 MB line",
+             "[other]\nbig = " + std::string(1 << 20, 'x') + "\n[system]\nkeyboard = de\n", &big);
+}
+
+// Which line changes and where new lines go, where the reading alone cannot tell.
+TEST_F(SettingsEdit, ChangesTheLineTheLibraryReadsAndAddsAtTheSectionEnd) {
+  struct Case {
+    const char *old_text, *new_text;
+  } cases[] = {
+  // The first of two keys is the one read; the second stays as it was.
+      {"[system]\nkeyboard = a\nkeyboard = b\n", "[system]\nkeyboard = uk\nkeyboard = b\n"    },
+ // Spacing before the name and the name's case stay; the value is replaced.
+      {"[system]\n  KeyBoard=a  \n",             "[system]\n  KeyBoard = uk\n"                },
+ // A missing key goes after the last line of its section, before blank lines.
+      {"[system]\nx = 1\n\n[other]\n",           "[system]\nx = 1\nkeyboard = uk\n\n[other]\n"},
+ // CRLF files get CRLF lines.
+      {"[system]\r\nx = 1\r\n",                  "[system]\r\nx = 1\r\nkeyboard = uk\r\n"     },
+ // A broken last character gets the bytes it takes before anything follows.
+      {"[system]\nx = \xe9",                     "[system]\nx = \xe9\n\n\nkeyboard = uk\n"    },
+ // A missing section goes at the end of the file.
+      {"[other]\nx = 1",                         "[other]\nx = 1\n[system]\nkeyboard = uk\n"  },
+  };
+  const owned_setting keyboard[] = {
+      {"system", "keyboard", "uk"}
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(edit_settings(c.old_text, keyboard, 1), c.new_text) << c.old_text;
+}
+
+TEST_F(SettingsEdit, ValuesCannotSwallowTheNextLine) {
+  const owned_setting broken[] = {
+      {"system", "keyboard", "a\nb"   },
+      {"system", "language", "caf\xe9"},
+  };
+  const std::string text = edit_settings("[system]\nafter = 1\n", broken, 2);
+  EXPECT_EQ(text, "[system]\nafter = 1\nkeyboard = a\nlanguage = caf\n");
+  EXPECT_EQ(library_value(text, "system", "after"), "1");
+}
+
+}  // namespace
