@@ -24,8 +24,12 @@ int check_settings_file(const char *path, int *line) {
     return 0;
   }
   if (!S_ISREG(info.st_mode)) {
+    // A FIFO blocks the library's open; a device other than an empty one such as /dev/null
+    // blocks its read or never ends.
+    char byte;
+    const bool empty_device = S_ISCHR(info.st_mode) && read(fd, &byte, 1) == 0;
     close(fd);
-    return 1;
+    return empty_device ? 0 : 1;
   }
   std::string text;
   char buffer[65536];

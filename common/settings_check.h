@@ -5,7 +5,8 @@
 
 // 0 when the file is missing, unreadable or safe to read; 1 when the library's reader would
 // never return on it: a byte sequence on which it loops (line in *line) or a name that is no
-// regular file or folder, such as a FIFO, on which opening blocks (*line is then 0).
+// regular file, folder or empty device: a FIFO, on which opening blocks, or a device whose
+// reading blocks or never ends (*line is then 0).
 int check_settings_file(const char *path, int *line);
 
 // Checks allegro.cfg in the executable's folder and in $ALLEGRO, ~/allegro.cfg, ~/.allegrorc,

@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# The save under real file-system faults: each case runs the setup's own save (save_tool) once,
+# bounded by timeout, and checks its status and reason, that the file is byte for byte as it was
+# and that no temporary file is left. Unprivileged cases run as nobody through setpriv, the full
+# disk on a small tmpfs mounted here; both need root and are skipped with a message otherwise.
+# Usage: save_faults.sh path/to/settings_save_tool
+set -u
+work=$(mktemp -d /tmp/settings-faults.XXXXXX)
+chmod 755 "$work"
+# A copy that the unprivileged user may run, wherever the build lives.
+cp "$1" "$work/save_tool" && tool=$work/save_tool
+mounted=""
+trap '[ -n "$mounted" ] && umount "$mounted"; rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+# ok NAME: says the case passed when it added no failure since the last one.
+seen=0
+ok() { [ "$failures" = "$seen" ] && echo "ok: $*"; seen=$failures; }
+original=$'# shared settings\n[system]\nkeyboard = de\n\n[graphics]\ngfx_card = XWIN\n'
+
+# run_save NAME USER: runs the tool in $work/NAME as USER (root or nobody); sets status and output.
+run_save() {
+  local folder=$work/$1
+  if [ "$2" = nobody ]; then
+    output=$(cd "$folder" && timeout 20 setpriv --reuid=nobody --regid=nogroup --clear-groups \
+      "$tool" 2>&1)
+  else
+    output=$(cd "$folder" && timeout 20 "$tool" 2>&1)
+  fi
+  status=$?
+}
+
+# expect_failure NAME REASON FILE: the save failed with REASON, FILE (if any) holds the original
+# text, and the folder holds no temporary file.
+expect_failure() {
+  [ "$status" = 124 ] && { fail "$1: still running after 20 s"; return; }
+  [ "$status" = 1 ] || fail "$1: status $status, not 1"
+  case $output in *"$2"*) ;; *) fail "$1: reason '$output' does not say '$2'" ;; esac
+  if [ -n "$3" ] && [ "$(cat "$3" 2>/dev/null)"$'\n' != "$original" ]; then
+    fail "$1: the file changed"
+  fi
+  ls -A "$work/$1" | grep -q saving && fail "$1: a temporary file is left"
+  ok "$1 ($output)"
+}
+
+new_case() { mkdir -p "$work/$1" && printf '%s' "$original" >"$work/$1/allegro.cfg"; }
+
+# A FIFO, a folder and a dangling link named allegro.cfg.
+mkdir -p "$work/fifo" && mkfifo "$work/fifo/allegro.cfg"
+run_save fifo root
+expect_failure fifo "Not a regular file" ""
+[ -p "$work/fifo/allegro.cfg" ] || fail "fifo: the FIFO was replaced"
+mkdir -p "$work/folder/allegro.cfg"
+run_save folder root
+expect_failure folder "Is a directory" ""
+mkdir -p "$work/dangling" && ln -s "$work/dangling/missing.cfg" "$work/dangling/allegro.cfg"
+run_save dangling root
+expect_failure dangling "No such file or directory" ""
+[ -L "$work/dangling/allegro.cfg" ] && [ ! -e "$work/dangling/missing.cfg" ] ||
+  fail "dangling: the link changed or its target was made"
+
+# A good link stays a link; its target is replaced with its permission bits.
+mkdir -p "$work/link/real"
+printf '%s' "$original" >"$work/link/real/target.cfg"
+chmod 640 "$work/link/real/target.cfg"
+ln -s real/target.cfg "$work/link/allegro.cfg"
+run_save link root
+[ "$status" = 0 ] || fail "link: status $status ($output)"
+[ -L "$work/link/allegro.cfg" ] || fail "link: no longer a link"
+grep -q '^keyboard = uk$' "$work/link/real/target.cfg" || fail "link: target not saved"
+grep -q '^gfx_card = XWIN$' "$work/link/real/target.cfg" || fail "link: a foreign key was lost"
+[ "$(stat -c %a "$work/link/real/target.cfg")" = 640 ] || fail "link: permission bits changed"
+ls -A "$work/link" "$work/link/real" | grep -q saving && fail "link: a temporary file is left"
+ok link
+
+# A missing file is made through the same path, with the umask's bits.
+mkdir -p "$work/missing"
+(umask 027 && cd "$work/missing" && timeout 20 "$tool") || fail "missing: not saved"
+[ "$(stat -c %a "$work/missing/allegro.cfg" 2>/dev/null)" = 640 ] || fail "missing: wrong bits"
+grep -q '^keyboard = uk$' "$work/missing/allegro.cfg" || fail "missing: keys not written"
+ok missing
+
+if [ "$(id -u)" != 0 ]; then
+  echo "SKIP: read-only and unreadable files and the full disk need root (setpriv, mount)"
+else
+  # Read-only folder, read-only file, writable but unreadable file, as an unprivileged user.
+  new_case ro_folder && chown -R nobody "$work/ro_folder" && chmod 555 "$work/ro_folder"
+  run_save ro_folder nobody
+  expect_failure ro_folder "Permission denied" "$work/ro_folder/allegro.cfg"
+  new_case ro_file && chown -R nobody "$work/ro_file" && chmod 444 "$work/ro_file/allegro.cfg"
+  run_save ro_file nobody
+  expect_failure ro_file "Permission denied" "$work/ro_file/allegro.cfg"
+  new_case unreadable && chown -R nobody "$work/unreadable"
+  chmod 222 "$work/unreadable/allegro.cfg"
+  run_save unreadable nobody
+  chmod 644 "$work/unreadable/allegro.cfg"
+  expect_failure unreadable "Permission denied" "$work/unreadable/allegro.cfg"
+
+  # A full disk: a 64 KiB tmpfs holding the file and a filler up to the last block.
+  mkdir -p "$work/full"
+  if mount -t tmpfs -o size=64k tmpfs "$work/full" 2>/dev/null; then
+    mounted=$work/full
+    printf '%s' "$original" >"$work/full/allegro.cfg"
+    head -c 1M /dev/zero >"$work/full/filler" 2>/dev/null
+    run_save full root
+    expect_failure full "No space left on device" "$work/full/allegro.cfg"
+    umount "$work/full" && mounted=""
+  else
+    echo "SKIP: the full disk: this machine refuses to mount a tmpfs"
+  fi
+fi
+
+echo "$failures failures"
+[ "$failures" = 0 ]
