@@ -106,6 +106,7 @@ void tick_handler(void) {
 void init_system(void) {
   seed_random(static_cast<uint64_t>(std::time(nullptr)));
 
+  if (check_startup_settings("vell", nullptr)) std::exit(1);
   // Without a display the library cannot start, and every later library call would crash.
   name_window_class("vell");
   if (install_allegro(SYSTEM_AUTODETECT, &errno, atexit) != 0) {
