@@ -48,6 +48,29 @@ static std::vector<owned_setting> owned_settings(void) {
   return owned;
 }
 
+// The value as the library returns it from a line: without the blanks and '=' signs that part
+// it from the key, and without blanks at its end.
+static std::string as_read(const std::string &value) {
+  const char *blank = " \t\v\f";
+  const size_t first = value.find_first_not_of(" \t\v\f=");
+  if (first == std::string::npos) return "";
+  return value.substr(first, value.find_last_not_of(blank) + 1 - first);
+}
+
+// Whether the library, reading the new text, finds every value the setup wrote. Bytes that the
+// library reads in ways no rule foretells (characters it decodes to negative codes) could make
+// it see another section; such a text is not written.
+static bool reads_back(const std::string &text, const std::vector<owned_setting> &owned) {
+  push_config_state();
+  set_config_data(text.data(), static_cast<int>(text.size()));
+  bool same = true;
+  for (const owned_setting &setting : owned)
+    same &= get_config_string(setting.section, setting.key, "") ==
+            as_read(written_value(setting.value));
+  pop_config_state();
+  return same;
+}
+
 int save_settings(const char *name, const char **failed_path) {
   static std::string path;
   path = name;
@@ -61,6 +84,7 @@ int save_settings(const char *name, const char **failed_path) {
   const std::vector<owned_setting> owned = owned_settings();
   const std::string new_text =
       edit_settings(old_text, owned.data(), static_cast<int>(owned.size()));
+  if (!reads_back(new_text, owned)) return SETTINGS_NOT_READ_BACK;
   return replace_settings_file(target, new_text);
 }
 

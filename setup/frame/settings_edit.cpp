@@ -22,8 +22,8 @@ const unsigned char *bytes_of(const std::string &text) {
   return reinterpret_cast<const unsigned char *>(text.data());
 }
 
-// The first word of a line ends at white space, '=' or the text's end; the reader's text of a
-// line ends at a character decoded as zero.
+// The first word of a line ends at white space, '=', a '#' after its first character or the
+// text's end; the reader's text of a line ends at a character decoded as zero.
 void parse_line(const std::string &text, line_view *line) {
   const unsigned char *bytes = bytes_of(text);
   size_t at = line->start;
@@ -41,6 +41,7 @@ void parse_line(const std::string &text, line_view *line) {
   while (at < line->end) {
     c = read_settings_char(bytes, text.size(), at);
     if (c.code == 0 || c.code == '=' || uisspace(static_cast<int>(c.code))) break;
+    if (c.code == '#' && at > line->token_start) break;
     last = c.code;
     at += c.width;
   }
@@ -99,20 +100,22 @@ bool token_is(const std::string &text, const line_view &line, const char *name, 
   return i == wanted.size();
 }
 
-// The value up to the first line break or zero byte, without a last character that would reach
-// past its end.
-std::string safe_value(const std::string &value) {
+}  // namespace
+
+std::string written_value(const std::string &value) {
   const unsigned char *bytes = bytes_of(value);
   size_t at = 0;
   while (at < value.size()) {
     const settings_char c = read_settings_char(bytes, value.size(), at);
     if (at + c.width > value.size() || c.code == 0 || c.code == '\n' || c.code == '\r' ||
-        bytes[at] == 0)
+        bytes[at] == 0 || settings_char_hangs(c) || c.code >= 0x80000000u)
       break;
     at += c.width;
   }
   return value.substr(0, at);
 }
+
+namespace {
 
 std::string line_break_of(const std::string &text) {
   const size_t lf = text.find('\n');
@@ -151,12 +154,13 @@ std::string edit_settings(const std::string &old_text, const owned_setting *sett
   std::vector<std::string> new_section_names;
   std::vector<std::string> new_section_text;
   for (int s = 0; s < count; ++s) {
-    const std::string entry = std::string(settings[s].key) + " = " + safe_value(settings[s].value);
+    const std::string entry =
+        std::string(settings[s].key) + " = " + written_value(settings[s].value);
     if (changed[s] != none) {
       const line_view &line = lines[changed[s]];
       replaced[changed[s]] = true;
       replace[changed[s]] = old_text.substr(line.start, line.token_end - line.start) + " = " +
-                            safe_value(settings[s].value);
+                            written_value(settings[s].value);
     } else if (section_end[s] != none) {
       after[section_end[s]] += entry + eol;
     } else {

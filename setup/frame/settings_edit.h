@@ -10,9 +10,14 @@ struct owned_setting {
   std::string value;
 };
 
+// What of a value goes into its line: the bytes before a line break, a zero byte, a character
+// that would reach past its end (it would swallow the line after it), one on which the
+// library's reader loops or one it decodes to a negative code (which upsets its reading of the
+// line).
+std::string written_value(const std::string &value);
+
 // Every byte of old_text stays except the line that the library reads for each owned key, which
-// becomes "key = value"; a key the library would not find is added at the end of its section,
-// a missing section at the end of the file. Sections and keys match as the library's reader
-// matches them. A value is cut before a line break, a zero byte or a character that would reach
-// past its end, so that it cannot swallow the line after it.
+// becomes "key = value" (the value as written_value gives it); a key the library would not find
+// is added at the end of its section, a missing section at the end of the file. Sections and keys
+// match as the library's reader matches them.
 std::string edit_settings(const std::string &old_text, const owned_setting *settings, int count);

@@ -115,5 +115,6 @@ int replace_settings_file(const settings_target &target, const std::string &text
 
 const char *settings_error_text(int error) {
   if (error == SETTINGS_NOT_REGULAR) return "Not a regular file";
+  if (error == SETTINGS_NOT_READ_BACK) return "It holds bytes that would hide the new values";
   return strerror(error);
 }

@@ -5,8 +5,9 @@
 
 #include <string>
 
-// Not an errno value: the name is a FIFO, device or socket.
-enum { SETTINGS_NOT_REGULAR = -1 };
+// Not errno values: the name is a FIFO, device or socket; the edited text would not give the
+// library the values written.
+enum { SETTINGS_NOT_REGULAR = -1, SETTINGS_NOT_READ_BACK = -2 };
 
 // The file that a save replaces: the name itself, or the final target of a symbolic link.
 struct settings_target {

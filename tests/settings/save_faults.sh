@@ -59,6 +59,17 @@ expect_failure dangling "No such file or directory" ""
 [ -L "$work/dangling/allegro.cfg" ] && [ ! -e "$work/dangling/missing.cfg" ] ||
   fail "dangling: the link changed or its target was made"
 
+# A line the library reads past every rule (a character it decodes to a negative code) that
+# would hide the new keys: the save checks its text through the library and refuses it.
+mkdir -p "$work/unforeseen"
+base64 -d >"$work/unforeseen/allegro.cfg" <<<'W3N5c3RlbV0KbGFuZGUK/////1VzeZ3Bm5rh4eF5HmP/n5+fn5+fn59ZYGFgn59taWRpX2NdZHRlbV0Kb2FuZGUK'
+cp "$work/unforeseen/allegro.cfg" "$work/unforeseen.before"
+run_save unforeseen root
+[ "$status" = 1 ] || fail "unforeseen: status $status, not 1"
+case $output in *"would hide the new values"*) ;; *) fail "unforeseen: reason '$output'" ;; esac
+cmp -s "$work/unforeseen/allegro.cfg" "$work/unforeseen.before" || fail "unforeseen: file changed"
+ok "unforeseen ($output)"
+
 # A good link stays a link; its target is replaced with its permission bits.
 mkdir -p "$work/link/real"
 printf '%s' "$original" >"$work/link/real/target.cfg"

@@ -71,14 +71,15 @@ void run_diff(const std::string &old_text, const std::string &new_text,
 }
 
 // Whether a line, after leading white space, starts with the key's name (any case) followed by
-// white space, '=' or its end.
+// white space, '=', '#' or its end.
 bool names_key(const std::string &line, const char *key) {
   const size_t first = line.find_first_not_of(" \t\v\f");
   if (first == std::string::npos) return false;
   const std::string name = folded(line.substr(first, std::string(key).size()));
   if (name != key) return false;
   const size_t after = first + name.size();
-  return after == line.size() || line[after] == ' ' || line[after] == '\t' || line[after] == '=';
+  return after == line.size() || line[after] == ' ' || line[after] == '\t' || line[after] == '=' ||
+         line[after] == '#';
 }
 
 // The checks of one file: the diff holds only the setup's lines, and the library reads back the
@@ -178,6 +179,7 @@ TEST_F(SettingsEdit, RealWorldFilesKeepEveryForeignByte) {
       {"top-level key",             "keyboard = de\nplain = 1\n[system]\n"                              },
       {"blank in brackets",         "[ system ]\nkeyboard = de\n"                                       },
       {"text after header",         "[system]junk\nkeyboard = de\n[sound] tail\nquality = 1\n"          },
+      {"'#' ends a name",           "[system]#x\nkeyboard#y = de\nlanguage = de\n"                      },
       {"zero byte",                 std::string("[system]\nkeyboard = a\0b\nlanguage = c\n",              36)},
       {"empty owned value",                           "[sound]\npatches =\nquality=\n[joystick]\njoytype = 3\njoyname = x\n"                                                                            },
       {"blank lines kept",                           "\n\n[system]\n\nkeyboard = de\n\n\n[other]\n\nx = 1\n\n" },
