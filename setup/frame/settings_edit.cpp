@@ -46,15 +46,14 @@ void parse_line(const std::string &text, line_view *line) {
     at += c.width;
   }
   line->token_end = at < line->end ? at : line->end;
-  if (line->token_end == line->token_start) {
-    line->kind = LINE_KEY;  // an empty name, as in "= 5"
-  } else if (first == '#') {
+  // An empty name, as in "= 5", makes a key line too.
+  const bool named = line->token_end > line->token_start;
+  if (named && first == '#')
     line->kind = LINE_COMMENT;
-  } else if (first == '[' && last == ']') {
+  else if (named && first == '[' && last == ']')
     line->kind = LINE_SECTION;
-  } else {
+  else
     line->kind = LINE_KEY;
-  }
 }
 
 // The lines of the text: a line ends at a line feed or carriage return that the reader meets as
