@@ -62,6 +62,8 @@ int read_settings_target(const char *name, settings_target *target, std::string 
   text->clear();
   target->path = name;
   target->exists = false;
+  target->owner = geteuid();
+  target->group = getegid();
   const mode_t mask = umask(0);
   umask(mask);
   target->mode = 0666 & ~mask;
@@ -79,6 +81,8 @@ int read_settings_target(const char *name, settings_target *target, std::string 
   if (!S_ISREG(info.st_mode)) return SETTINGS_NOT_REGULAR;
   target->exists = true;
   target->mode = info.st_mode & 07777;
+  target->owner = info.st_uid;
+  target->group = info.st_gid;
   const int error = read_regular(target->path, text);
   if (error) return error;
   // A file that the user may not write is not replaced behind their back.
@@ -97,7 +101,12 @@ int replace_settings_file(const settings_target &target, const std::string &text
       open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return errno;
   int error = 0;
-  if (fchmod(fd, target.mode) != 0) error = errno;
+  // Saved by another user (root, say), the file keeps its owner and group; only root may give
+  // them, so for anyone else the file is theirs anyway and a refusal is no failure.
+  if (target.exists && (target.owner != geteuid() || target.group != getegid()) &&
+      fchown(fd, target.owner, target.group) != 0 && errno != EPERM)
+    error = errno;
+  if (!error && fchmod(fd, target.mode) != 0) error = errno;
   if (!error) error = write_all(fd, text);
   if (!error && fsync(fd) != 0) error = errno;
   if (close(fd) != 0 && !error) error = errno;

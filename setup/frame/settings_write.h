@@ -13,6 +13,8 @@ enum { SETTINGS_NOT_REGULAR = -1, SETTINGS_NOT_READ_BACK = -2 };
 struct settings_target {
   std::string path;
   mode_t mode;  // permission bits to keep (from the umask for a new file)
+  uid_t owner;  // owner and group to keep where the user may give them
+  gid_t group;
   bool exists;
 };
 

@@ -107,6 +107,14 @@ else
   chmod 644 "$work/unreadable/allegro.cfg"
   expect_failure unreadable "Permission denied" "$work/unreadable/allegro.cfg"
 
+  # Saved by root, a file of another user keeps its owner, group and bits.
+  new_case owned && chown nobody:nogroup "$work/owned/allegro.cfg" && chmod 604 "$work/owned/allegro.cfg"
+  run_save owned root
+  [ "$status" = 0 ] || fail "owned: status $status ($output)"
+  [ "$(stat -c '%U:%G %a' "$work/owned/allegro.cfg")" = "nobody:nogroup 604" ] ||
+    fail "owned: now $(stat -c '%U:%G %a' "$work/owned/allegro.cfg")"
+  ok owned
+
   # A full disk: a 64 KiB tmpfs holding the file and a filler up to the last block.
   mkdir -p "$work/full"
   if mount -t tmpfs -o size=64k tmpfs "$work/full" 2>/dev/null; then
