@@ -6,7 +6,6 @@
 #include "frame/notice.h"
 #include "input/joystick_page.h"
 #include "input/page_alert.h"
-#include "sound/sound_install.h"
 
 int shown_joystick = 0;
 
@@ -156,11 +155,9 @@ void run_joystick_test(int type) {
   scare_mouse();
   remove_joystick();
   if (install_joystick(type) != 0) {
-    // The library's texts here name the device and the system's reason, longer than one line of
-    // the screen: they are broken in two as the sound pages break theirs.
-    char line1[256], line2[256];
-    split_error_text(allegro_error, line1, line2);
-    page_alert(uconvert_ascii("Error:", text), line1, ugetc(line2) ? line2 : nullptr);
+    // The library's text names the device and the system's reason; the alert breaks it into
+    // lines that fit the screen.
+    page_alert(uconvert_ascii("Error:", text), allegro_error, nullptr);
     unscare_mouse();
     return;
   }

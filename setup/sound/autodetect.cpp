@@ -11,6 +11,7 @@
 #include "frame/dialog_stack.h"
 #include "frame/dialog_text.h"
 #include "frame/help_line.h"
+#include "frame/message_box.h"
 #include "sound_install.h"
 #include "sound_params.h"
 
@@ -57,7 +58,6 @@ int autodetect_command(void) {
   static const char *title = to_current_encoding("- detected hardware -");
   static const char *digital_format = to_current_encoding("Digital: %s");
   static const char *midi_format = to_current_encoding("MIDI: %s");
-  static const char *ok = to_current_encoding("Ok");
 
   help_line_proc(MSG_RADIO, nullptr, 0);
   for (sound_param *row = sound_params; row->key; row++) {
@@ -73,7 +73,8 @@ int autodetect_command(void) {
   char midi_line[256];
   uszprintf(digital_line, sizeof digital_line, digital_format, digi_driver->ascii_name);
   uszprintf(midi_line, sizeof midi_line, midi_format, midi_driver->ascii_name);
-  alert(title, digital_line, midi_line, ok, nullptr, 0, 0);
+  const char *texts[] = {title, digital_line, midi_line};
+  show_message(texts, 3);
 
   for (sound_param *row = sound_params; row->key; row++) {
     if (row->detected_from)

@@ -1,12 +1,13 @@
 // The parameter table: loading from allegro.cfg, the working configuration, saving, and the
-// alert's split of error texts.
+// breaking of message texts into lines.
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
-#include "sound/sound_install.h"
+#include "frame/message_box.h"
 #include "sound/sound_params.h"
 #include "sound_fixture.h"
 
@@ -84,35 +85,42 @@ TEST(SoundTable, SaveWritesEmptyRowsAsABlank) {
   start_sound_config("");
 }
 
-TEST(ErrorSplit, BreaksLongTextsAtASpace) {
-  struct {
-    const char *text, *line1, *line2;
+// Lines measured in the setup's font (8 pixels a character here), broken at blanks; a word wider
+// than a line is broken between characters; a text longer than the lines allowed ends cut.
+TEST(MessageLines, BreakAtBlanksIntoLinesThatFit) {
+  const struct {
+    const char *text;
+    int width, max_lines;
+    std::vector<std::string> lines;
   } cases[] = {
-  // 32 characters: one line.
-      {"abcdefghij abcdefghij abcdefghij",  "abcdefghij abcdefghij abcdefghij", ""                       },
- // 33 characters, a space at index 15: the space goes.
-      {"abcdefghijklmno pqrstuvwxyzabcdef", "abcdefghijklmno",                  "pqrstuvwxyzabcdef"      },
- // 33 characters, space at index 18 itself.
-      {"abcdefghijklmnopqr stuvwxyzabcdef", "abcdefghijklmnopqr",               "stuvwxyzabcdef"         },
- // 33 characters, no space between 11 and 18: cut after the tenth, nothing dropped.
-      {"abcdefghij abcdefghijabcdefghijab", "abcdefghij",                       " abcdefghijabcdefghijab"},
-      {"abcdefghijklmnopqrstuvwxyzabcdefg", "abcdefghij",                       "klmnopqrstuvwxyzabcdefg"},
+      {"",                              80,  3, {}                            },
+      {"   ",                           80,  3, {}                            },
+      {"short",                         80,  3, {"short"}                     },
+      {"ten chars!",                    80,  3, {"ten chars!"}                },
+      {"ten chars! more",               80,  3, {"ten chars!", "more"}        },
+      {"one two  three   four",         80,  3, {"one two", "three", "four"}  },
+      {"abcdefghijklmnop",              80,  3, {"abcdefghij", "klmnop"}      },
+      {"ab abcdefghijklmnop",           80,  3, {"ab", "abcdefghij", "klmnop"}},
+      {"aaaa bbbb cccc dddd eeee ffff", 80,  2, {"aaaa bbbb", "cccc dddd"}    },
+      {"Impossible d'ouvrir la carte ou le p\xc3\xa9riph\xc3\xa9rique RawMIDI : fichier ou "
+       "dossier introuvable",    288,
+       7,                                       {"Impossible d'ouvrir la carte ou le", "p\xc3\xa9riph\xc3\xa9rique RawMIDI : fichier ou",
+        "dossier introuvable"}                                       },
   };
-  for (auto &c : cases) {
-    char line1[256];
-    char line2[256];
-    split_error_text(c.text, line1, line2);
-    EXPECT_STREQ(line1, c.line1) << c.text;
-    EXPECT_STREQ(line2, c.line2) << c.text;
+  for (const auto &c : cases) {
+    char lines[MESSAGE_LINES_MAX][MESSAGE_LINE_SIZE];
+    const int count = break_into_lines(c.text, c.width, lines, c.max_lines);
+    std::vector<std::string> got(lines, lines + count);
+    EXPECT_EQ(got, c.lines) << c.text;
+    for (int i = 0; i < count; i++) EXPECT_LE(text_length(font, lines[i]), c.width) << lines[i];
   }
 }
 
-TEST(ErrorSplit, LinesStayWithinTheirBuffers) {
-  // 700 characters break at index 393, a space; both halves are longer than a line holds.
-  std::string text = std::string(393, 'a') + " " + std::string(306, 'b');
-  char line1[256];
-  char line2[256];
-  split_error_text(text.c_str(), line1, line2);
-  EXPECT_EQ(std::string(line1), std::string(255, 'a'));
-  EXPECT_EQ(std::string(line2), std::string(255, 'b'));
+TEST(MessageLines, LinesStayWithinTheirBuffers) {
+  // 700 characters without a blank, on lines wider than a buffer holds.
+  const std::string text(700, 'a');
+  char lines[2][MESSAGE_LINE_SIZE];
+  ASSERT_EQ(break_into_lines(text.c_str(), 100000, lines, 2), 2);
+  EXPECT_EQ(std::string(lines[0]), std::string(255, 'a'));
+  EXPECT_EQ(std::string(lines[1]), std::string(255, 'a'));
 }
