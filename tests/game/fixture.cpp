@@ -64,6 +64,19 @@ void free_test_datafile(DATAFILE *data) {
   std::free(data);
 }
 
+void start_game_on_screen(void) {
+  init_system();
+  remove_keyboard();
+  game_data = make_test_datafile();
+  init_game_font();
+  game_font.visible = -1;
+}
+
+void free_game_data(void) {
+  free_test_datafile(game_data);
+  game_data = nullptr;
+}
+
 void start_library_headless(void) {
   static bool started = false;
   if (started) return;

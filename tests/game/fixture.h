@@ -19,3 +19,10 @@ void free_test_datafile(DATAFILE *data);
 
 // Starts the library without a display (memory bitmaps only) in 16-bit colour; once per process.
 void start_library_headless(void);
+
+// Starts the game as the program does, on the real screen, but with key[] set by the tests alone
+// (the X keyboard driver would clear it on focus changes); game_data is the fixture datafile and
+// the game font is made from it, its glyphs drawn as the game loop draws them.
+void start_game_on_screen(void);
+// Frees the fixture datafile that game_data holds and clears game_data.
+void free_game_data(void);

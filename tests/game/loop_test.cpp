@@ -1,10 +1,9 @@
 // The game loop on a real screen: the state table with held keys, the tick catch-up, the frames.
-#include "game_loop.h"
-
 #include <gtest/gtest.h>
 
 #include "bitmap_font.h"
 #include "fixture.h"
+#include "game_loop.h"
 #include "play_rules.h"
 #include "startup.h"
 
@@ -17,18 +16,10 @@ int glyph_of(char c) {
 class GameLoop : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    init_system();
-    remove_keyboard();  // key[] is set by the tests alone; the X driver would clear it on focus
-                        // changes
-    game_data = make_test_datafile();
+    start_game_on_screen();
     reset_bouncers();
-    init_game_font();
-    game_font.visible = -1;
   }
-  static void TearDownTestSuite() {
-    free_test_datafile(game_data);
-    game_data = nullptr;
-  }
+  static void TearDownTestSuite() { free_game_data(); }
   void SetUp() override {
     remove_int(tick_handler);  // the tests hand out the ticks themselves
     for (int k : {KEY_P, KEY_Q, KEY_ESC}) key[k] = 0;

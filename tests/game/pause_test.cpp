@@ -58,17 +58,8 @@ bool focus_becomes(bool wanted) {
 
 class Pause : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    init_system();
-    remove_keyboard();  // key[] is set by the tests alone
-    game_data = make_test_datafile();
-    init_game_font();
-    game_font.visible = -1;
-  }
-  static void TearDownTestSuite() {
-    free_test_datafile(game_data);
-    game_data = nullptr;
-  }
+  static void SetUpTestSuite() { start_game_on_screen(); }
+  static void TearDownTestSuite() { free_game_data(); }
   void SetUp() override {
     remove_int(tick_handler);  // the tests hand out the ticks themselves
     for (int k : {KEY_P, KEY_Q, KEY_ESC}) key[k] = 0;

@@ -34,17 +34,10 @@ demo played;
 class DemoLoop : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    init_system();
-    remove_keyboard();         // key[] is set by the tests alone
-    remove_int(tick_handler);  // and so are the ticks
-    game_data = make_test_datafile();
-    init_game_font();
-    game_font.visible = -1;
+    start_game_on_screen();
+    remove_int(tick_handler);  // the ticks are set by the tests alone
   }
-  static void TearDownTestSuite() {
-    free_test_datafile(game_data);
-    game_data = nullptr;
-  }
+  static void TearDownTestSuite() { free_game_data(); }
   void SetUp() override { fresh_program(); }
   void TearDown() override {
     game_loop_hooks = {};
