@@ -7,12 +7,16 @@ setup_bin=$1
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source-path=SCRIPTDIR source=../support/e2e.sh
 source "$here/../support/e2e.sh"
-work=$(mktemp -d /tmp/frame-e2e.XXXXXX)
-pid=""
-trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; [ "$failures" = 0 ] && rm -rf "$work"' EXIT
+scratch_folder frame-e2e
 failures=0
-# A failure is counted and the next case runs, so that one run reports every fault it finds.
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); failure_shot; }
+# A failure is counted and the next case runs, so that one run reports every fault it finds; the
+# scratch folder is then kept.
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+  keep_work=yes
+  failure_shot
+}
 
 # The help line rows as one byte per pixel, 0 where black.
 help_row() { screenshot -crop 320x16+0+184 +repage -colorspace gray gray:"$1"; }
@@ -130,8 +134,7 @@ if wait_for_menu "locale alerts"; then
   xdotool mousemove 141 93
   wait_settled none
   released=$(screen_hash "$locale_button")
-  menu=$settled
-  if ! repeat_until 15 "click 141 93" screen_differs "$menu" || ! wait_settled "$menu"; then
+  if ! changes_screen "$settled" "click 141 93"; then
     fail "locale alerts: no alert after clicking Locale"
   else
     first_alert=$settled
@@ -165,8 +168,7 @@ start_setup focus_kept ""
 if wait_for_menu "focus kept"; then
   tab_to_mouse || fail "focus kept: Tab did not bring the focus to Mouse"
   wait_settled none
-  menu=$settled
-  if ! repeat_until 15 "hold_key Return" screen_differs "$menu" || ! wait_settled "$menu"; then
+  if ! changes_screen "$settled" "hold_key Return"; then
     fail "focus kept: Enter on Mouse opened no page"
   else
     page=$settled

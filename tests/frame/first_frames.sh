@@ -9,9 +9,7 @@ setup_bin=$2
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source-path=SCRIPTDIR source=../support/e2e.sh
 source "$here/../support/e2e.sh"
-work=$(mktemp -d /tmp/frame-first.XXXXXX)
-pid=""
-trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+scratch_folder frame-first
 cp "$setup_bin" "$work/setup"
 cd "$work" || exit 1
 xdotool mousemove 160 10

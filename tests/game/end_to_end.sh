@@ -13,13 +13,7 @@ dist=$(cd "$2" && pwd)
 dat=$3
 # shellcheck source-path=SCRIPTDIR source=../support/e2e.sh
 source "$(dirname "$0")/../support/e2e.sh"
-work=$(mktemp -d /tmp/vell-e2e.XXXXXX)
-game_pid=""
-cleanup() {
-  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+scratch_folder vell-e2e
 on_fail() { [ -s "$work/stderr" ] && { echo "--- the game's stderr:" >&2; tail -40 "$work/stderr" >&2; }; }
 
 # Sound goes into a file through ALSA; the wavetable MIDI driver gets Debian's patch set.
@@ -37,7 +31,7 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 
 start_game() {
   (cd "$work/game" && HOME="$work/home" exec ./vell >"$work/stdout" 2>"$work/stderr") &
-  game_pid=$!
+  pid=$!
 }
 
 # Number of pixels of region WxH+X+Y that differ between two pictures by more than a 16-bit
@@ -53,7 +47,7 @@ region_difference() {
 region_is() {
   local reference=$1 region=$2 wanted=$3 diff size
   size=$(($(echo "$region" | cut -dx -f1) * $(echo "$region" | cut -dx -f2 | cut -d+ -f1)))
-  kill -0 "$game_pid" 2>/dev/null || fail "the game ended while waiting for $reference $wanted in $region"
+  kill -0 "$pid" 2>/dev/null || fail "the game ended while waiting for $reference $wanted in $region"
   screenshot png:"$work/shot.png"
   diff=$(region_difference "$work/shot.png" "$reference" "$region")
   if [ "$wanted" = same ]; then [ "$diff" -le $((size / 100)) ]; else [ "$diff" -gt $((size / 100)) ]; fi
@@ -74,7 +68,7 @@ press_for_region() {
 
 # The library's message box is shown (its window is put in window); the game must still run.
 message_box() {
-  kill -0 "$game_pid" 2>/dev/null || fail "the game ended without showing its message"
+  kill -0 "$pid" 2>/dev/null || fail "the game ended without showing its message"
   window=$(xdotool search --class xmessage 2>/dev/null | head -1)
   [ -n "$window" ]
 }
@@ -149,9 +143,9 @@ play)
 
   press_for_region q "$title" 800x480+0+0 same
 
-  until_exit "$game_pid" "$E2E_EXIT_SECONDS" "hold_key Escape"
+  until_exit "$pid" "$E2E_EXIT_SECONDS" "hold_key Escape"
   [ "$status" != running ] || fail "the game did not quit from the title on Esc"
-  game_pid=""
+  pid=""
   [ "$status" -eq 0 ] || fail "exit status $status, expected 0"
   [ -e "$work/game/log.txt" ] && fail "a clean run wrote log.txt"
   [ -s "$work/sound.raw" ] || fail "no sound reached the ALSA file sink"
@@ -179,9 +173,9 @@ missing-data)
   read -r left top height < <(xwininfo -id "$window" |
     awk '/Absolute upper-left X:/ {x = $4} /Absolute upper-left Y:/ {y = $4} /Height:/ {h = $2}
       END {print x, y, h}')
-  until_exit "$game_pid" "$E2E_EXIT_SECONDS" "click $((left + 16)) $((top + height - 16))"
+  until_exit "$pid" "$E2E_EXIT_SECONDS" "click $((left + 16)) $((top + height - 16))"
   [ "$status" != running ] || fail "the game did not end once its message was clicked away"
-  game_pid=""
+  pid=""
   [ "$status" -ne 0 ] || fail "exit status 0 after the datafile failed to load"
   ;;
 

@@ -18,13 +18,7 @@ demos=$(cd "$3" && pwd)
 dat=$4
 # shellcheck source-path=SCRIPTDIR source=../support/e2e.sh
 source "$(dirname "$0")/../support/e2e.sh"
-work=$(mktemp -d /tmp/vell-demo.XXXXXX)
-game_pid=""
-cleanup() {
-  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+scratch_folder vell-demo
 on_fail() { [ -s "$work/stderr" ] && { echo "--- the game's stderr:" >&2; tail -40 "$work/stderr" >&2; }; }
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 
@@ -45,7 +39,7 @@ run_game() {
 
 start_game() {
   (cd "$work/game" && HOME="$work/home" exec ./vell "$@" >"$work/stdout" 2>"$work/stderr") &
-  game_pid=$!
+  pid=$!
 }
 
 # The state lines of a --dump-state run (its stdout after the timing line).
@@ -68,6 +62,16 @@ check_timing() {
 # The steps a demo holds, from its end line.
 demo_steps() { awk '$1 == "end" { print $2 }' "$1"; }
 
+# timedemo_reaches DEMO STEPS STATE WHAT: --timedemo --dump-state of DEMO ends with status 0, times
+# STEPS steps and dumps the final state held in the file STATE. Fails with WHAT.
+timedemo_reaches() {
+  run_game --timedemo "$1" --dump-state
+  [ "$status" -eq 0 ] || fail "$4: status $status"
+  check_timing "$2"
+  dumped_state | diff "$3" - >"$work/diff" ||
+    fail "$4: the final state differs from $(basename "$3"): $(cat "$work/diff")"
+}
+
 # A picture of the game's datafile, exported by the library's tool to $work/object<index>.png.
 export_object() {
   local index=$1 name
@@ -85,7 +89,7 @@ export_object() {
 region_is() {
   local size diff
   size=$(($(echo "$2" | cut -dx -f1) * $(echo "$2" | cut -dx -f2 | cut -d+ -f1)))
-  kill -0 "$game_pid" 2>/dev/null || fail "the game ended while waiting for $1 $3 in $2"
+  kill -0 "$pid" 2>/dev/null || fail "the game ended while waiting for $1 $3 in $2"
   screenshot -crop "$2" +repage png:"$work/a.png"
   convert "$1" -crop "$2" +repage png:"$work/b.png"
   diff=$(compare -metric AE -fuzz 6% "$work/a.png" "$work/b.png" null: 2>&1 | cut -d' ' -f1)
@@ -131,9 +135,9 @@ play_session() {
   catcher_at 360
   press_for_region Escape "$work/field.png" 160x28+300+100 differs
   press_for_region q "$work/object10.png" 800x480+0+0 same
-  until_exit "$game_pid" "$E2E_EXIT_SECONDS" "hold_key Escape"
+  until_exit "$pid" "$E2E_EXIT_SECONDS" "hold_key Escape"
   [ "$status" != running ] || fail "the game did not quit from the title on Esc"
-  game_pid=""
+  pid=""
 }
 
 case "$case_name" in
@@ -200,11 +204,7 @@ timedemo)
   count=0
   for demo in "$demos"/*.demo; do
     name=$(basename "$demo" .demo)
-    run_game --timedemo "$demo" --dump-state
-    [ "$status" -eq 0 ] || fail "$name: status $status"
-    check_timing "$(demo_steps "$demo")"
-    dumped_state | diff "$demos/$name.state" - >"$work/diff" ||
-      fail "$name: the final state differs from $name.state: $(cat "$work/diff")"
+    timedemo_reaches "$demo" "$(demo_steps "$demo")" "$demos/$name.state" "$name"
     count=$((count + 1))
   done
   [ "$count" -ge 4 ] || fail "only $count demos in $demos"
@@ -234,11 +234,7 @@ record)
     grep -Eq "^[0-9]+ $mouse\$" "$recorded" || fail "no step saw mouse x $mouse: $(cat "$recorded")"
   done
 
-  run_game --timedemo "$recorded" --dump-state
-  [ "$status" -eq 0 ] || fail "--timedemo of the recording: status $status"
-  check_timing "$steps"
-  dumped_state | diff "$work/recorded.state" - >"$work/diff" ||
-    fail "--timedemo of the recording ends elsewhere than the recorded game: $(cat "$work/diff")"
+  timedemo_reaches "$recorded" "$steps" "$work/recorded.state" "--timedemo of the recording"
 
   # Watched: the title, then play, the game-over screen (it stands a second or two), and the end by
   # itself.
@@ -246,17 +242,17 @@ record)
   wait_for_region 30 "$work/object10.png" 800x480+0+0 same
   wait_for_region 30 "$work/object10.png" 800x480+0+0 differs
   wait_for_region $((steps / 33 + 60)) "$work/field.png" 160x28+300+100 differs
-  wait_exit "$game_pid" $((steps / 33 + 60))
+  wait_exit "$pid" $((steps / 33 + 60))
   [ "$status" = 0 ] || fail "--playdemo: status $status"
-  game_pid=""
+  pid=""
   [ -s "$work/stdout" ] && fail "--playdemo wrote on stdout: $(cat "$work/stdout")"
 
   # Esc ends the watching at once.
   start_game --playdemo "$recorded"
   wait_for_region 30 "$work/object10.png" 800x480+0+0 same
-  until_exit "$game_pid" "$E2E_EXIT_SECONDS" "hold_key Escape"
+  until_exit "$pid" "$E2E_EXIT_SECONDS" "hold_key Escape"
   [ "$status" = 0 ] || fail "--playdemo stopped by Esc: status $status"
-  game_pid=""
+  pid=""
   ;;
 
 record-fails)

@@ -6,13 +6,7 @@ set -u
 dist=$1
 # shellcheck source-path=SCRIPTDIR source=../support/e2e.sh
 source "$(dirname "$0")/../support/e2e.sh"
-work=$(mktemp -d /tmp/sound-e2e.XXXXXX)
-pid=""
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+scratch_folder sound-e2e
 on_fail() { [ -f "$work/allegro.cfg" ] && cat "$work/allegro.cfg" >&2; }
 
 # What the screen shows between the banner and the help line (both keep changing on their own).

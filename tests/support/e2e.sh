@@ -13,13 +13,30 @@
 # E2E_FAILURE_SHOT names the screenshot that fail saves (default NAME_failure.png in the working
 # directory, NAME the sourcing script's); a script may define on_fail to print more (its program's
 # output, the settings file) before fail ends it.
-# shellcheck shell=bash disable=SC2034 # settled and status are the waits' results
+# shellcheck shell=bash disable=SC2034 # settled, status and work are results for the scripts
 
 E2E_SETTLE_SECONDS=${E2E_SETTLE_SECONDS:-45}
 E2E_EXIT_SECONDS=${E2E_EXIT_SECONDS:-30}
 E2E_REGION=${E2E_REGION:-}
 E2E_TRANSIENT=${E2E_TRANSIENT:-}
 E2E_FAILURE_SHOT=${E2E_FAILURE_SHOT:-$PWD/$(basename "$0" .sh)_failure.png}
+
+# scratch_folder NAME: a fresh folder /tmp/NAME.XXXXXX as work, and pid (the program a script
+# runs in the background) empty. At the exit that program, if pid names one, is ended and the
+# folder removed, unless keep_work is set (to leave a failed run's files to look at).
+scratch_folder() {
+  work=$(mktemp -d "/tmp/$1.XXXXXX") || {
+    echo "FAIL: no scratch folder in /tmp" >&2
+    exit 1
+  }
+  pid=""
+  keep_work=""
+  trap remove_scratch_folder EXIT
+}
+remove_scratch_folder() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null
+  [ -n "$keep_work" ] || rm -rf "$work"
+}
 
 # now_us: the wall clock in microseconds.
 now_us() { local t=${EPOCHREALTIME/[.,]/}; echo $((10#$t)); }
@@ -116,6 +133,11 @@ repeat_until() {
   done
 }
 
+# changes_screen BEFORE INPUT: makes INPUT (as repeat_until does, for 15 s at most) until the screen
+# differs from the fingerprint BEFORE, then waits until the new picture has settled (settled is set
+# to it); status 1 when either did not happen.
+changes_screen() { repeat_until 15 "$2" screen_differs "$1" && wait_settled "$1"; }
+
 # click_step X Y WHAT [same]: waits until the screen stands still, clicks at X, Y and waits until
 # the picture the click brings has settled (settled is set to it); a click that changed nothing is
 # made again. With "same" the click may bring no change and is made once. Fails with WHAT.
@@ -129,9 +151,7 @@ click_step() {
     wait_settled none || fail "the screen did not stand still after clicking at $1,$2 ($3)"
     return 0
   fi
-  if ! repeat_until 15 "click $1 $2" screen_differs "$before" || ! wait_settled "$before"; then
-    fail "nothing changed after clicking at $1,$2 ($3)"
-  fi
+  changes_screen "$before" "click $1 $2" || fail "nothing changed after clicking at $1,$2 ($3)"
 }
 
 # focus_rim X1 X2 Y: the row Y from X1 to X2 is the dotted rim that the library draws inside a
