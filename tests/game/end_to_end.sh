@@ -81,15 +81,7 @@ centred_at() {
 }
 
 # A picture of the game's datafile, exported by the library's tool to $work/object<index>.png.
-export_object() {
-  local index=$1 name
-  name=$("$dat" -l "$dist/vellres/vell.dat" 2>/dev/null | grep '^- ' | sed -n "$((index + 1))p" |
-    awk '{print $4}')
-  [ -n "$name" ] || fail "object $index of vell.dat has no name to export it by"
-  "$dat" "$dist/vellres/vell.dat" -e "$name" -o "$work/export/" >/dev/null ||
-    fail "dat could not export object $index ($name)"
-  convert "$work/export/$name."* png:"$work/object$index.png"
-}
+export_object() { datafile_png "$dat" "$dist/vellres/vell.dat" "$1" "$work/object$1.png"; }
 
 case "$case_name" in
 play)
@@ -100,7 +92,6 @@ play)
   [ -n "${DISPLAY:-}" ] || fail "no DISPLAY"
   prepare_folder
   cp -r "$dist/vellres" "$work/game/"
-  mkdir -p "$work/export"
   for index in 3 10 12; do export_object $index; done
   field=$work/object3.png
   title=$work/object10.png

@@ -73,16 +73,7 @@ timedemo_reaches() {
 }
 
 # A picture of the game's datafile, exported by the library's tool to $work/object<index>.png.
-export_object() {
-  local index=$1 name
-  mkdir -p "$work/export"
-  name=$("$dat" -l "$dist/vellres/vell.dat" 2>/dev/null | grep '^- ' | sed -n "$((index + 1))p" |
-    awk '{print $4}')
-  [ -n "$name" ] || fail "object $index of vell.dat has no name to export it by"
-  "$dat" "$dist/vellres/vell.dat" -e "$name" -o "$work/export/" >/dev/null ||
-    fail "dat could not export object $index ($name)"
-  convert "$work/export/$name."* png:"$work/object$index.png"
-}
+export_object() { datafile_png "$dat" "$dist/vellres/vell.dat" "$1" "$work/object$1.png"; }
 
 # region_is REFERENCE REGION same|differs: region WxH+X+Y of the screen matches REFERENCE (at most
 # 1% of its pixels differ by more than a 16-bit colour's rounding), or no longer does.
@@ -138,6 +129,15 @@ play_session() {
   until_exit "$pid" "$E2E_EXIT_SECONDS" "hold_key Escape"
   [ "$status" != running ] || fail "the game did not quit from the title on Esc"
   pid=""
+}
+
+# record_session DEMO: in a fresh game folder, the game under --record DEMO plays that session;
+# status is the game's.
+record_session() {
+  [ -n "${DISPLAY:-}" ] || fail "no DISPLAY"
+  prepare_folder
+  start_game --record "$1"
+  play_session
 }
 
 case "$case_name" in
@@ -211,11 +211,8 @@ timedemo)
   ;;
 
 record)
-  [ -n "${DISPLAY:-}" ] || fail "no DISPLAY"
-  prepare_folder
   recorded=$work/game/session.demo
-  start_game --record "$recorded"
-  play_session
+  record_session "$recorded"
   [ "$status" -eq 0 ] || fail "--record: exit status $status"
   [ -f "$recorded" ] || fail "no demo was written"
   for left in "$recorded".*; do
@@ -256,11 +253,8 @@ record)
   ;;
 
 record-fails)
-  [ -n "${DISPLAY:-}" ] || fail "no DISPLAY"
-  prepare_folder
   target=$work/missing/session.demo
-  start_game --record "$target"
-  play_session
+  record_session "$target"
   [ "$status" -eq 1 ] || fail "a demo that could not be written: status $status, expected 1"
   grep -qx "vell: $target: not written: cannot create a temporary file beside it: No such file or directory" \
     "$work/stderr" || fail "the failure is not on stderr: $(cat "$work/stderr")"

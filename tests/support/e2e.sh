@@ -207,6 +207,19 @@ freepats_beside() {
     ln -s /usr/share/midi/freepats/Tone_000 /usr/share/midi/freepats/Drum_000 "$1/"
 }
 
+# datafile_png DAT DATAFILE INDEX PNG: object INDEX of DATAFILE (counted from 0 in the order the
+# library's dat tool DAT lists them) exported by that tool into the folder "export" beside PNG and
+# converted to the picture PNG.
+datafile_png() {
+  local folder name
+  folder=$(dirname "$4")/export
+  mkdir -p "$folder"
+  name=$("$1" -l "$2" 2>/dev/null | grep '^- ' | sed -n "$(($3 + 1))p" | awk '{print $4}')
+  [ -n "$name" ] || fail "object $3 of $2 has no name to export it by"
+  "$1" "$2" -e "$name" -o "$folder/" >/dev/null || fail "dat could not export object $3 ($name)"
+  convert "$folder/$name."* png:"$4"
+}
+
 # failure_shot: saves the screen to E2E_FAILURE_SHOT (once a run) and says where.
 failure_shot() {
   [ -n "${DISPLAY:-}" ] && [ -z "${e2e_shot_taken:-}" ] || return 0
