@@ -13,8 +13,9 @@ stages=("$@")
 failed=()
 
 # End-to-end tests that drive the built programs from shell scripts; the programs' own code runs
-# in the gtest suites, which the sanitizer tree does run.
-SHELL_TESTS='^(.*determinism|.*deterministic|packaging_.*|bad_datafile|.*end_to_end|game_e2e_.*|demo_e2e_.*|frame_failure_messages|bench_.*_runs|build_without_tests)$'
+# in the gtest suites, which the sanitizer tree does run. (settings_save_alert also traces the setup
+# with strace, and LeakSanitizer cannot run under ptrace.)
+SHELL_TESTS='^(.*determinism|.*deterministic|packaging_.*|bad_datafile|.*end_to_end|game_e2e_.*|demo_e2e_.*|frame_failure_messages|settings_save_alert|bench_.*_runs|build_without_tests)$'
 
 # allocator_may_return_null: the library sizes some buffers from the file it reads and copes with a
 # null answer for an absurd size, as plain malloc gives it; the sanitizer would abort instead.
