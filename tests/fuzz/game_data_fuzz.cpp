@@ -11,6 +11,7 @@
 
 #include "game_loop.h"
 #include "play_rules.h"
+#include "scratch_library.h"
 #include "startup.h"
 
 namespace {
@@ -35,8 +36,8 @@ bool write_game_data(const uint8_t *data, size_t size) {
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   char folder[] = "/tmp/game-data-fuzz-XXXXXX";
-  if (!mkdtemp(folder) || chdir(folder) != 0 || mkdir("vellres", 0700) != 0) std::abort();
-  if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0) std::abort();
+  start_library_in_scratch_folder(folder);
+  if (mkdir("vellres", 0700) != 0) std::abort();
   // The game's screen depth, with every loaded bitmap converted to it as the game has it.
   set_color_depth(16);
   set_color_conversion(COLORCONV_TOTAL);

@@ -14,6 +14,7 @@
 
 #include "frame/startup.h"
 #include "input/locale_page.h"
+#include "scratch_library.h"
 
 namespace {
 
@@ -41,9 +42,7 @@ extern "C" void __wrap__Z10page_alertPKcS0_S0_(const char *line1, const char *, 
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   char folder[] = "/tmp/locale-datafiles-fuzz-XXXXXX";
-  if (!mkdtemp(folder) || chdir(folder) != 0) std::abort();
-  setenv("HOME", folder, 1);  // the library's resource search looks in the home folder
-  if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0) std::abort();
+  start_library_in_scratch_folder(folder);
   return 0;
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "input/locale_page.h"
+#include "scratch_library.h"
 #include "utf8.h"
 
 namespace {
@@ -94,9 +95,7 @@ void require(bool condition, const char *what) {
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   char folder[] = "/tmp/locale-fuzz-XXXXXX";
-  if (!mkdtemp(folder) || chdir(folder) != 0) std::abort();
-  setenv("HOME", folder, 1);  // the library's resource search looks in the home folder
-  if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0) std::abort();
+  start_library_in_scratch_folder(folder);
   return 0;
 }
 

@@ -14,6 +14,7 @@
 
 #include "../settings/settings_library.h"
 #include "frame/settings_edit.h"
+#include "scratch_library.h"
 #include "settings_text.h"
 #include "utf8.h"
 
@@ -82,9 +83,7 @@ std::string trimmed(const std::string &text) {
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   char folder[] = "/tmp/settings-fuzz-XXXXXX";
-  if (!mkdtemp(folder) || chdir(folder) != 0) std::abort();
-  setenv("HOME", folder, 1);
-  if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0) std::abort();
+  start_library_in_scratch_folder(folder);
   return 0;
 }
 
