@@ -95,12 +95,14 @@ report_findings() {
   return $new
 }
 
-# The programs and the resource generators; generated sources are left out.
+# The programs and the resource generators; generated sources are left out. One file for each
+# clang-tidy run: this version's analyzer carries state from one file of a run into the next and
+# then reports va_start-ed lists as uninitialised.
 stage_tidy() {
   local out
   out=$(mktemp)
   (cd "$root" && git ls-files 'common/*.cpp' 'game/*.cpp' 'setup/*.cpp' 'assets/*.cpp' 'packaging/*.cpp' |
-    xargs -P"$jobs" -n4 clang-tidy -p "$root/build" --quiet 2>/dev/null |
+    xargs -P"$jobs" -n1 clang-tidy -p "$root/build" --quiet 2>/dev/null |
     grep -E '^/.*: (warning|error): ' | sed "s|^$root/||" | sort -u >"$out")
   report_findings clang-tidy "$out"
 }
