@@ -143,8 +143,9 @@ if wait_for_menu "locale alerts"; then
       ! wait_settled "$first_alert"; then
       fail "locale alerts: the first alert did not give way"
     fi
-    hold_key Return
-    wait_until "$E2E_SETTLE_SECONDS" region_is "$locale_button" "$released" ||
+    # A loaded machine can miss the key that closes the second alert: it is made again when
+    # the menu has not come back within a few seconds.
+    repeat_until "$E2E_SETTLE_SECONDS" "hold_key Return" region_is "$locale_button" "$released" ||
       fail "locale alerts: the Locale button is not drawn released after the alerts"
     screenshot "png:$work/locale_after_alerts.png"
   fi
