@@ -5,9 +5,9 @@
 # removed with apt-get, which must leave no file of the package behind.
 # It installs into the machine it runs on, so it needs root; otherwise it says so and skips.
 # Usage: debian_package.sh SOURCE_DIR
-# VELL_PACKAGE_BUILD_OPTIONS sets DEB_BUILD_OPTIONS of the package build (default "parallel=<cpus>":
-# the build runs its own tests, those that need no X server, as a plain dpkg-buildpackage does;
-# "nocheck" leaves them out).
+# VELL_PACKAGE_BUILD_OPTIONS sets DEB_BUILD_OPTIONS of the package build (default "nocheck
+# parallel=<cpus>": the suite has just run the same tests on the same sources, and CI's time is
+# short; "parallel=<cpus>" alone runs the package's own build-time tests too).
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=lib.sh
@@ -58,7 +58,7 @@ if ! (cd "$work" && dpkg-source -b vell) >"$work/source.log" 2>&1; then
 fi
 
 step "dpkg-buildpackage -b -us -uc"
-options=${VELL_PACKAGE_BUILD_OPTIONS-parallel=$(nproc)}
+options=${VELL_PACKAGE_BUILD_OPTIONS-nocheck parallel=$(nproc)}
 if ! (cd "$work/vell" && DEB_BUILD_OPTIONS=$options dpkg-buildpackage -b -us -uc) >"$work/build.log" 2>&1; then
   tail -60 "$work/build.log" >&2
   fail "dpkg-buildpackage (DEB_BUILD_OPTIONS=$options)"
