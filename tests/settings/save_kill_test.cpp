@@ -16,6 +16,8 @@
 #include <random>
 #include <string>
 
+#include "test_files.h"
+
 namespace {
 
 const char *tool_path;
@@ -28,13 +30,6 @@ std::string read_bytes(const std::string &path) {
     std::fclose(file);
   }
   return text;
-}
-
-void write_bytes(const std::string &path, const std::string &text) {
-  FILE *file = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(file, nullptr);
-  ASSERT_EQ(std::fwrite(text.data(), 1, text.size(), file), text.size());
-  ASSERT_EQ(std::fclose(file), 0);
 }
 
 pid_t start_save(const std::string &folder) {

@@ -16,15 +16,9 @@
 #include <string>
 
 #include "settings_text.h"
+#include "test_files.h"
 
 namespace {
-
-void write_bytes(const std::string &path, const std::string &text) {
-  FILE *file = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(file, nullptr);
-  ASSERT_EQ(std::fwrite(text.data(), 1, text.size(), file), text.size());
-  ASSERT_EQ(std::fclose(file), 0);
-}
 
 // Whether the library's reader, given the file in a child process, is still busy after five
 // seconds (it is then killed); a healthy read takes milliseconds.

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "settings_library.h"
+#include "test_files.h"
 
 namespace {
 
@@ -39,13 +40,6 @@ std::string trimmed(const std::string &text) {
   const size_t first = text.find_first_not_of(" \t");
   if (first == std::string::npos) return "";
   return text.substr(first, text.find_last_not_of(" \t") + 1 - first);
-}
-
-void write_bytes(const std::string &path, const std::string &text) {
-  FILE *file = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(file, nullptr);
-  ASSERT_EQ(std::fwrite(text.data(), 1, text.size(), file), text.size());
-  ASSERT_EQ(std::fclose(file), 0);
 }
 
 // The lines that diff(1) reports as removed from old ("<") and added in new (">").
