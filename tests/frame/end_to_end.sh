@@ -138,14 +138,16 @@ if wait_for_menu "locale alerts"; then
     fail "locale alerts: no alert after clicking Locale"
   else
     first_alert=$settled
-    hold_key Return
+    # The alerts read the key buffer, so a tap is seen; a key held on a loaded machine could
+    # outlast the server's autorepeat delay and, repeated, open the alerts again.
+    xdotool key Return
     if ! wait_until "$E2E_SETTLE_SECONDS" screen_differs "$first_alert" ||
       ! wait_settled "$first_alert"; then
       fail "locale alerts: the first alert did not give way"
     fi
     # A loaded machine can miss the key that closes the second alert: it is made again when
     # the menu has not come back within a few seconds.
-    repeat_until "$E2E_SETTLE_SECONDS" "hold_key Return" region_is "$locale_button" "$released" ||
+    repeat_until "$E2E_SETTLE_SECONDS" "xdotool key Return" region_is "$locale_button" "$released" ||
       fail "locale alerts: the Locale button is not drawn released after the alerts"
     screenshot "png:$work/locale_after_alerts.png"
   fi
