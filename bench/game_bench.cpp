@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <iterator>
 
 #include "bitmap_font.h"
@@ -16,7 +15,7 @@
 
 namespace {
 
-bouncer ten_in_flight[BOUNCER_COUNT];
+play_state ten_in_flight;
 
 // One library call of the play frame with its arguments: a blit, masked or not, or a turned sprite.
 enum { CALL_BLIT, CALL_MASKED_BLIT, CALL_ROTATE_SPRITE };
@@ -57,18 +56,18 @@ void add_text(const char *text, int x, int y) {
   }
 }
 
-// The calls that draw_play_frame makes for the scene in bouncers, in its order.
+// The calls that draw_play_frame makes for the scene of game_play, in its order.
 void work_out_play_frame_calls(void) {
   play_frame_call_count = 0;
   add_object(CALL_BLIT, DAT_PLAYFIELD, 0, 0);
   add_object(CALL_MASKED_BLIT, DAT_CORNER_BACK, CORNER_X, CORNER_Y);
   add_object(CALL_MASKED_BLIT, DAT_SCENERY, SCENERY_X, SCENERY_Y, SCENERY_PLAY_W);
-  for (const bouncer &b : bouncers)
+  for (const bouncer &b : game_play.bouncers)
     if (b.active)
       add_call(CALL_ROTATE_SPRITE, data_bitmap(DAT_BOUNCER_0 + b.frame), 0, 0, b.draw_x, b.draw_y,
                0, 0, ftofix(b.angle));
   add_object(CALL_MASKED_BLIT, DAT_CORNER_FRONT, CORNER_X, CORNER_Y);
-  add_object(CALL_MASKED_BLIT, DAT_CATCHER, catcher_x, CATCHER_Y);
+  add_object(CALL_MASKED_BLIT, DAT_CATCHER, game_play.catcher_x, CATCHER_Y);
   add_object(CALL_MASKED_BLIT, DAT_CATCHER, FIXED_CATCHER_X, CATCHER_Y);
   add_text("Level 1", 10, 10);
   add_text("Tries 5", 664, 10);
@@ -90,7 +89,7 @@ void issue_play_frame_calls(void) {
 // and together over more than 360 pixels: the scene the frame benchmarks are meant to draw.
 bool scene_is_spread(void) {
   int left = SCREEN_WIDTH, right = 0;
-  for (const bouncer &b : bouncers) {
+  for (const bouncer &b : game_play.bouncers) {
     if (!b.active || b.draw_x != std::lrint(b.x - b.half_w)) return false;
     if (b.draw_x + b.width <= 0 || b.draw_x >= SCREEN_WIDTH) return false;
     left = std::min(left, b.draw_x);
@@ -110,25 +109,26 @@ const char *start_game_state(void) {
   remove_int(tick_handler);  // each benchmark runs the steps it measures, and no others
   game_data = load_datafile(VELL_DATAFILE);
   if (!game_data) return failure = "the built vellres/vell.dat cannot be loaded";
-  reset_bouncers();
+  begin_game(&game_play);
   init_game_font();
   game_font.visible = -1;
   game_state = STATE_PLAY;
-  tries = 5;
-  level = 1;
-  catcher_x = 360;
+  game_play.level = 1;
+  game_play.catcher_x = 360;
 
   // Ten objects, spread 40 pixels apart and 4 to 40 steps into their arcs, spinning: no landing or
   // crossing comes within the 100 steps of a batch, so all ten stay in flight.
   seed_random(1);
+  play_events ignored{};
   for (int i = 0; i < BOUNCER_COUNT; ++i) {
-    spawn_bouncer();
-    bouncers[i].x += 40.0f * static_cast<float>(i);
+    bouncer &b = game_play.bouncers[i];
+    spawn_bouncer(&game_play, &ignored);
+    b.x += 40.0f * static_cast<float>(i);
     for (int n = 0; n <= i; ++n)
-      for (int k = 0; k < 4; ++k) update_bouncer(&bouncers[i], 0);
+      for (int k = 0; k < 4; ++k) update_bouncer(&game_play, &b, 0, &ignored);
   }
   if (!scene_is_spread()) return failure = "the ten objects are not spread over the screen";
-  std::memcpy(ten_in_flight, bouncers, sizeof bouncers);
+  ten_in_flight = game_play;
   work_out_play_frame_calls();
   return nullptr;
 }
@@ -139,7 +139,7 @@ bool set_scene(benchmark::State &state) {
     state.SkipWithError(failure);
     return false;
   }
-  std::memcpy(bouncers, ten_in_flight, sizeof bouncers);
+  game_play = ten_in_flight;
   logic_ticks = 0;
   return true;
 }
@@ -149,9 +149,10 @@ constexpr int STEPS_PER_BATCH = 100;
 void BM_game_step(benchmark::State &state) {
   if (!set_scene(state)) return;
   for (auto _ : state) {
-    std::memcpy(bouncers, ten_in_flight, sizeof bouncers);
-    for (int i = 0; i < STEPS_PER_BATCH; ++i) game_step();
-    benchmark::DoNotOptimize(bouncers);
+    game_play = ten_in_flight;
+    for (int i = 0; i < STEPS_PER_BATCH; ++i)
+      benchmark::DoNotOptimize(game_step(&game_play, game_play.catcher_x));
+    benchmark::DoNotOptimize(game_play);
   }
   state.SetItemsProcessed(state.iterations() * STEPS_PER_BATCH);
 }
@@ -166,7 +167,10 @@ void play_frame(benchmark::State &state, void (*compose)(void)) {
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK_CAPTURE(play_frame, draw_play_frame, draw_play_frame);
+void draw_game_play(void) {
+  draw_play_frame(&game_play);
+}
+BENCHMARK_CAPTURE(play_frame, draw_play_frame, draw_game_play);
 BENCHMARK_CAPTURE(play_frame, floor, issue_play_frame_calls);
 
 // One pass of the game loop in play as run_loop_iteration makes it: input polled, the frame
@@ -193,7 +197,7 @@ void loop_pass(benchmark::State &state, void (*compose)(void), bool paced) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK_CAPTURE(loop_pass, floor, issue_play_frame_calls, true)->UseRealTime();
-BENCHMARK_CAPTURE(loop_pass, unpaced, draw_play_frame, false)->UseRealTime();
+BENCHMARK_CAPTURE(loop_pass, unpaced, draw_game_play, false)->UseRealTime();
 BENCHMARK_CAPTURE(loop_pass, unpaced_floor, issue_play_frame_calls, false)->UseRealTime();
 
 }  // namespace

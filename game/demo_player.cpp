@@ -7,7 +7,6 @@
 #include <chrono>
 
 #include "game_loop.h"
-#include "play_rules.h"
 #include "startup.h"
 
 namespace {
@@ -20,9 +19,8 @@ constexpr int MOMENT_RETRACES = 70;
 
 const demo *playing;
 int play_mode;
-int entry;   // the entry being played
-int used;    // steps of a DEMO_STEPS entry already played
-int step_x;  // the x the running step's catcher follows
+int entry;  // the entry being played
+int used;   // steps of a DEMO_STEPS entry already played
 int last_state;
 int shown_since;  // retrace_count when last_state began
 bool stepped_this_frame;
@@ -84,19 +82,15 @@ void take_demo_keys(held_keys *keys) {
 
 // A recorded game runs all its steps after the last try was lost in the catch-up that lost it,
 // since the game is over at the end of that frame.
-int take_demo_step(int tick_due) {
+int take_demo_step(int tick_due, int *input_x) {
   if (at_end() || current().kind != DEMO_STEPS) return 0;
   const bool wanted = play_mode == DEMO_TIME ? !stepped_this_frame : tick_due != 0;
-  if (!wanted && tries >= 1) return 0;
-  step_x = current().x;
+  if (!wanted && game_play.tries >= 1) return 0;
+  *input_x = current().x;
   if (++used == current().count) advance();
   stepped_this_frame = true;
   ++result.steps;
   return 1;
-}
-
-int demo_x(void) {
-  return step_x;
 }
 
 }  // namespace
@@ -112,7 +106,6 @@ void start_demo_playback(const demo *d, int mode) {
   game_loop_hooks.take_keys = take_demo_keys;
   game_loop_hooks.before_step = take_demo_step;
   game_loop_hooks.no_retrace = mode == DEMO_TIME;
-  catcher_mouse_x = demo_x;
 }
 
 demo_result finish_demo_playback(void) {

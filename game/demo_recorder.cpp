@@ -9,7 +9,6 @@
 
 #include "demo_format.h"
 #include "game_loop.h"
-#include "play_rules.h"
 #include "play_state_dump.h"
 #include "startup.h"
 
@@ -17,19 +16,12 @@ namespace {
 
 demo recorded;
 const char *demo_path;
-int step_x;     // the x the running step's catcher follows
 bool overflow;  // the session outgrew the demo; the file is not written
 
-int record_step(int tick_due) {
+int record_step(int tick_due, int *input_x) {
   if (!tick_due) return 0;
-  // Read once: the library's thread may move mouse_x while the step runs.
-  step_x = mouse_x;
-  if (add_demo_steps(&recorded, step_x, 1) != 0) overflow = true;
+  if (add_demo_steps(&recorded, *input_x, 1) != 0) overflow = true;
   return 1;
-}
-
-int recorded_x(void) {
-  return step_x;
 }
 
 // Only the keys that changed the play state are kept: P starting a game, Esc ending one that its
@@ -37,7 +29,7 @@ int recorded_x(void) {
 void record_keys(int state_before, const held_keys &keys) {
   int kind = 0;
   if ((state_before == STATE_TITLE || state_before == STATE_GAME_OVER) && keys.p) kind = DEMO_KEY_P;
-  if (state_before == STATE_PLAY && keys.esc && tries >= 1) kind = DEMO_KEY_ESC;
+  if (state_before == STATE_PLAY && keys.esc && game_play.tries >= 1) kind = DEMO_KEY_ESC;
   if (kind && add_demo_key(&recorded, kind) != 0) overflow = true;
 }
 
@@ -52,7 +44,6 @@ void start_demo_recording(const char *path, uint64_t seed, const char *program) 
   overflow = false;
   game_loop_hooks.before_step = record_step;
   game_loop_hooks.after_branch = record_keys;
-  catcher_mouse_x = recorded_x;
 }
 
 int finish_demo_recording(void) {
@@ -72,6 +63,6 @@ int finish_demo_recording(void) {
   }
   std::fprintf(stderr, "vell: recorded %lld steps into %s; the state at the end:\n",
                static_cast<long long>(recorded.total_steps), demo_path);
-  print_play_state(stderr);
+  print_play_state(stderr, game_play);
   return 0;
 }

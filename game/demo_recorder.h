@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-// Takes over the loop's hooks and the catcher's input; path is kept for the end.
+// Takes over the loop's hooks, which see every step's input; path is kept for the end.
 void start_demo_recording(const char *path, uint64_t seed, const char *program);
 // Writes the demo atomically and tells on stderr what was recorded and the state it ended in, or
 // why it could not be written. Returns 0, or -1 when nothing was written.

@@ -8,6 +8,7 @@
 #include "bitmap_font.h"
 #include "close_request.h"
 #include "play_rules.h"
+#include "play_sounds.h"
 #include "startup.h"
 #include "window_focus.h"
 
@@ -56,24 +57,24 @@ void draw_centred_lines(const char *const (&lines)[N], int top) {
   }
 }
 
-void draw_counters(void) {
+void draw_counters(const play_state &state) {
   char text[32];
-  std::snprintf(text, sizeof text, "Level %d", level);
+  std::snprintf(text, sizeof text, "Level %d", state.level);
   game_font.x = 10;
   game_font.y = 10;
   draw_text(&game_font, back_buffer, text);
 
   // Measured with two blanks, drawn with one: every one-digit count starts at x = 664.
-  std::snprintf(text, sizeof text, "Tries  %d", tries);
+  std::snprintf(text, sizeof text, "Tries  %d", state.tries);
   game_font.x = SCREEN_WIDTH - text_width(&game_font, text);
-  std::snprintf(text, sizeof text, "Tries %d", tries);
+  std::snprintf(text, sizeof text, "Tries %d", state.tries);
   draw_text(&game_font, back_buffer, text);
 }
 
-// Whether the catch-up runs one more step: a tick is due, or a demo says so.
-bool step_due(void) {
+// Whether the catch-up runs one more step: a tick is due, or a demo says so (and gives its x).
+bool step_due(int *input_x) {
   const int due = logic_ticks.load() != 0;
-  return game_loop_hooks.before_step ? game_loop_hooks.before_step(due) != 0 : due != 0;
+  return game_loop_hooks.before_step ? game_loop_hooks.before_step(due, input_x) != 0 : due != 0;
 }
 
 // Ticks beyond one second of play are dropped: after a stall (a suspended machine, a stopped
@@ -101,14 +102,17 @@ void play_branch(void) {
   } else {
     drop_stalled_ticks();
     // Every tick that has come in runs one step.
-    while (step_due()) {
-      game_step();
+    for (;;) {
+      int input_x = mouse_x;  // read once a step: the library's thread moves it
+      if (!step_due(&input_x)) break;
+      clear_keybuf();  // the play screen reads held keys only
+      play_event_sounds(game_step(&game_play, input_x));
       if (logic_ticks.load() != 0) logic_ticks.fetch_sub(1);  // only this thread takes ticks away
     }
   }
-  draw_play_frame();
+  draw_play_frame(&game_play);
   if (paused) draw_paused_line();
-  if (tries < 1) game_state = STATE_GAME_OVER;
+  if (game_play.tries < 1) game_state = STATE_GAME_OVER;
   if (frame_keys.esc) game_state = STATE_GAME_OVER;
 }
 
@@ -131,18 +135,18 @@ void game_over_branch(void) {
 
 }  // namespace
 
-void draw_play_frame(void) {
+void draw_play_frame(play_state *state) {
   draw_background(DAT_PLAYFIELD);
   draw_masked(DAT_CORNER_BACK, CORNER_X, CORNER_Y);
   draw_masked(DAT_SCENERY, SCENERY_X, SCENERY_Y, SCENERY_PLAY_W);
-  for (bouncer &b : bouncers) {
+  for (bouncer &b : state->bouncers) {
     b.sprite = data_bitmap(DAT_BOUNCER_0 + b.frame);
     if (b.active) rotate_sprite(back_buffer, b.sprite, b.draw_x, b.draw_y, ftofix(b.angle));
   }
   draw_masked(DAT_CORNER_FRONT, CORNER_X, CORNER_Y);
-  draw_masked(DAT_CATCHER, catcher_x, CATCHER_Y);
+  draw_masked(DAT_CATCHER, state->catcher_x, CATCHER_Y);
   draw_masked(DAT_CATCHER, FIXED_CATCHER_X, CATCHER_Y);
-  draw_counters();
+  draw_counters(*state);
 }
 
 void present_frame(void) {
@@ -151,11 +155,8 @@ void present_frame(void) {
 }
 
 void start_new_game(void) {
-  tries = 5;
-  level = 0;
-  crossed_count = 0;
+  begin_game(&game_play);
   logic_ticks.store(0);
-  reset_bouncers();
   game_state = STATE_PLAY;
 }
 

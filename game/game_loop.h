@@ -1,6 +1,8 @@
 // The game's main loop and its screen states.
 #pragma once
 
+#include "play_rules.h"
+
 // The keys the branches read, taken once at the start of each frame.
 struct held_keys {
   bool p;
@@ -12,9 +14,9 @@ struct held_keys {
 struct loop_hooks {
   // Playback: replaces the keys of the frame; may set game_state to end the loop.
   void (*take_keys)(held_keys *keys);
-  // Before each step of the catch-up, told whether a tick is due; the step runs when it answers
-  // non-zero.
-  int (*before_step)(int tick_due);
+  // Before each step of the catch-up, told whether a tick is due and given the x the catcher is
+  // to follow, which it may replace; the step runs when it answers non-zero.
+  int (*before_step)(int tick_due, int *input_x);
   // Recording: after the branch ran with these keys, told the state it started in.
   void (*after_branch)(int state_before, const held_keys &keys);
   // Timing a demo: frames are presented at once, without waiting for the retrace.
@@ -26,6 +28,7 @@ void run_game_loop(void);
 // One pass of the loop: input, the current state's branch, present. run_game_loop repeats it.
 void run_loop_iteration(void);
 void present_frame(void);
-// The play screen into back_buffer: field, corner, scenery, objects, catchers and the two counters.
-void draw_play_frame(void);
+// The play screen of state into back_buffer: field, corner, scenery, objects, catchers and the two
+// counters. Each record's sprite becomes the bitmap of its frame.
+void draw_play_frame(play_state *state);
 void start_new_game(void);

@@ -91,7 +91,7 @@ int main(int argc, char **argv) {
                    r.steps, static_cast<long long>(loaded_demo.total_steps));
     if (game_options.timedemo_path) {
       print_timing(r);
-      if (game_options.dump_state) print_play_state(stdout);
+      if (game_options.dump_state) print_play_state(stdout, game_play);
     }
   }
   shutdown_game();

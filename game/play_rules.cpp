@@ -6,15 +6,6 @@
 #include "lanes.h"
 #include "startup.h"
 
-bouncer bouncers[BOUNCER_COUNT];
-int catcher_x;
-int catcher_lane;
-int level;
-int tries;
-int crossed_count;
-void (*play_event_trace)(int event, int slot);
-int (*catcher_mouse_x)(void);
-
 namespace {
 
 // Motion constants are doubles; every sum is formed in double, then stored into the float fields.
@@ -36,9 +27,9 @@ const lane_span *lane_at(double x) {
   return nullptr;
 }
 
-void raise_event(int event, const bouncer *record, int sample, int pan) {
-  if (sample >= 0) play_sample(static_cast<SAMPLE *>(game_data[sample].dat), 255, pan, 1000, 0);
-  if (play_event_trace) play_event_trace(event, static_cast<int>(record - bouncers));
+void raise_event(play_events *events, int kind, const play_state &state, const bouncer *record) {
+  if (events->count < STEP_EVENTS_MAX)
+    events->list[events->count++] = {kind, static_cast<int>(record - state.bouncers), record->x};
 }
 
 // Puts the motion fields of a record back to their launch values.
@@ -49,11 +40,10 @@ void rewind_motion(bouncer *record) {
   record->vy = static_cast<float>(BOUNCE_VY);
 }
 
-void bounce(bouncer *record, int event, int pan) {
+void bounce(bouncer *record) {
   record->vy = static_cast<float>(BOUNCE_VY);
   record->y = static_cast<float>(BOUNCE_Y);
   record->angle = 0.0f;
-  raise_event(event, record, DAT_BOUNCE_SND, pan);
 }
 
 // splitmix64: small, fast, and every seed gives a full-period sequence.
@@ -78,8 +68,8 @@ int random_between(int low, int high) {
   return static_cast<int>(std::nearbyint(random_real() * (high - low) + low));
 }
 
-void reset_bouncers(void) {
-  for (bouncer &b : bouncers) {
+void reset_bouncers(play_state *state) {
+  for (bouncer &b : state->bouncers) {
     b.sprite = static_cast<BITMAP *>(game_data[DAT_BOUNCER_0].dat);
     rewind_motion(&b);
     b.active = 0;
@@ -91,23 +81,30 @@ void reset_bouncers(void) {
   }
 }
 
-void update_catcher(void) {
-  const lane_span *span = lane_at(catcher_mouse_x ? catcher_mouse_x() : mouse_x);
-  if (!span) return;
-  catcher_x = span->catcher_left;
-  catcher_lane = span->lane;
+void begin_game(play_state *state) {
+  state->tries = 5;
+  state->level = 0;
+  state->crossed_count = 0;
+  reset_bouncers(state);
 }
 
-int spawn_allowed(void) {
-  const int base = level <= 2 ? 300 : level <= 7 ? 200 : 100;
+void update_catcher(play_state *state, int input_x) {
+  const lane_span *span = lane_at(input_x);
+  if (!span) return;
+  state->catcher_x = span->catcher_left;
+  state->catcher_lane = span->lane;
+}
+
+int spawn_allowed(const play_state &state) {
+  const int base = state.level <= 2 ? 300 : state.level <= 7 ? 200 : 100;
   const int c = random_between(base, 700);
-  for (const bouncer &b : bouncers)
+  for (const bouncer &b : state.bouncers)
     if (b.active && (b.y > BOUNCE_Y - b.height || b.x < c)) return 0;
   return -1;
 }
 
-void spawn_bouncer(void) {
-  for (bouncer &b : bouncers) {
+void spawn_bouncer(play_state *state, play_events *events) {
+  for (bouncer &b : state->bouncers) {
     if (b.active) continue;
     b.sprite = static_cast<BITMAP *>(game_data[DAT_BOUNCER_0].dat);
     rewind_motion(&b);
@@ -118,35 +115,38 @@ void spawn_bouncer(void) {
     b.vy = static_cast<float>(BOUNCE_VY);
     b.half_w = b.width / 2.0f;
     b.half_h = b.height / 2.0f;
-    raise_event(EVENT_LAUNCH, &b, DAT_LAUNCH_SND, 64);
+    raise_event(events, EVENT_LAUNCH, *state, &b);
     return;
   }
 }
 
 // A record freed by crossing or loss still runs the later steps; nothing of them shows or counts.
-void update_bouncer(bouncer *record, int lane_of_catcher) {
+void update_bouncer(play_state *state, bouncer *record, int lane_of_catcher, play_events *events) {
   if (!record->active) return;
 
   if (const lane_span *span = lane_at(record->x)) record->lane = span->lane;
 
   if (record->x > 810.0 + record->half_w) {
-    ++crossed_count;
-    raise_event(EVENT_CROSSED, record, -1, 0);
+    ++state->crossed_count;
+    raise_event(events, EVENT_CROSSED, *state, record);
     rewind_motion(record);
     record->active = 0;
   }
 
   if (record->y > 510.0f && record->y < 520.0f) {
-    if (record->x > AUTO_BOUNCE_X)
-      bounce(record, EVENT_AUTO_BOUNCE, 255);
-    else if (record->lane == lane_of_catcher)
-      bounce(record, EVENT_CATCH, 128);
+    const int kind = record->x > AUTO_BOUNCE_X         ? EVENT_AUTO_BOUNCE
+                     : record->lane == lane_of_catcher ? EVENT_CATCH
+                                                       : 0;
+    if (kind) {
+      raise_event(events, kind, *state, record);
+      bounce(record);
+    }
   }
 
   if (record->y > 610.0 + record->half_h) {
-    raise_event(EVENT_LOSS, record, DAT_LOSS_SND, 128);
+    raise_event(events, EVENT_LOSS, *state, record);
     record->active = 0;
-    --tries;
+    --state->tries;
   }
 
   double angle = record->angle + SPIN;
@@ -164,10 +164,12 @@ void update_bouncer(bouncer *record, int lane_of_catcher) {
   record->frame = record->y >= 450.0f ? 2 : record->y >= 425.0f ? 1 : 0;
 }
 
-void game_step(void) {
-  clear_keybuf();
-  if (spawn_allowed()) spawn_bouncer();
-  update_catcher();
-  for (bouncer &b : bouncers) update_bouncer(&b, catcher_lane);
-  level = crossed_count / 4 + 1;
+play_events game_step(play_state *state, int input_x) {
+  play_events events;
+  events.count = 0;
+  if (spawn_allowed(*state)) spawn_bouncer(state, &events);
+  update_catcher(state, input_x);
+  for (bouncer &b : state->bouncers) update_bouncer(state, &b, state->catcher_lane, &events);
+  state->level = state->crossed_count / 4 + 1;
+  return events;
 }

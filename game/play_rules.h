@@ -25,14 +25,18 @@ struct bouncer {
   float half_h;
 };
 
-extern bouncer bouncers[BOUNCER_COUNT];
-extern int catcher_x;
-extern int catcher_lane;
-extern int level;
-extern int tries;
-extern int crossed_count;
+// Everything a game in progress is: the objects, the catcher and the counters. A program that has
+// just started holds zeros (the catcher in no lane until the first step).
+struct play_state {
+  bouncer bouncers[BOUNCER_COUNT];
+  int catcher_x;
+  int catcher_lane;
+  int level;
+  int tries;
+  int crossed_count;
+};
 
-// What happened to an object in a step; each event but EVENT_CROSSED plays its sound.
+// What happened to an object in a step, for the loop to turn into sounds and for traces.
 enum {
   EVENT_LAUNCH = 1,
   EVENT_CATCH = 2,        // bounced on the player's catcher
@@ -40,18 +44,33 @@ enum {
   EVENT_LOSS = 4,
   EVENT_CROSSED = 5  // left the screen on the right
 };
-// Called for every event when set (replays and traces); slot is the record's index.
-extern void (*play_event_trace)(int event, int slot);
-// The mouse x the catcher follows in a step, when set (a demo being recorded or played); else the
-// library's mouse_x.
-extern int (*catcher_mouse_x)(void);
 
-void game_step(void);
-void reset_bouncers(void);
-void update_catcher(void);
-int spawn_allowed(void);
-void spawn_bouncer(void);
-void update_bouncer(bouncer *record, int lane_of_catcher);
+struct play_event {
+  int kind;
+  int slot;  // the record's index
+  float x;   // the object's centre x when it happened
+};
+
+// A step launches at most one object and each record meets at most one event in it.
+enum { STEP_EVENTS_MAX = BOUNCER_COUNT + 1 };
+
+// The events of a step, in the order they happened.
+struct play_events {
+  int count;
+  play_event list[STEP_EVENTS_MAX];
+};
+
+// One fixed-rate step of play. input_x is the x the catcher follows: the mouse's, or a lane's
+// when the player moves the catcher by keys; outside every lane it leaves the catcher where it is.
+play_events game_step(play_state *state, int input_x);
+// A new game: five tries, no crossings, level 0 until the first step, every record free. The
+// catcher stays where it is.
+void begin_game(play_state *state);
+void reset_bouncers(play_state *state);
+void update_catcher(play_state *state, int input_x);
+int spawn_allowed(const play_state &state);
+void spawn_bouncer(play_state *state, play_events *events);
+void update_bouncer(play_state *state, bouncer *record, int lane_of_catcher, play_events *events);
 
 // The game's one random generator: uniform reals in [0, 1).
 void seed_random(uint64_t seed);

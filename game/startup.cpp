@@ -20,6 +20,7 @@ DATAFILE *game_data;
 BITMAP *back_buffer;
 int game_state;
 std::atomic<int> logic_ticks{0};
+play_state game_play;
 
 namespace {
 
@@ -156,7 +157,7 @@ int load_game_data(void) {
     log_line("Not dat file.");
     return -1;
   }
-  reset_bouncers();
+  reset_bouncers(&game_play);
   init_game_font();
   return 0;
 }

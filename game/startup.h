@@ -7,6 +7,7 @@
 
 #include "datafile_check.h"
 #include "datafile_layout.h"
+#include "play_rules.h"
 
 enum { STATE_TITLE = 1, STATE_PLAY = 2, STATE_GAME_OVER = 3, STATE_QUIT = 4 };
 
@@ -15,6 +16,8 @@ extern DATAFILE *game_data;
 extern BITMAP *back_buffer;
 extern int game_state;
 extern std::atomic<int> logic_ticks;
+// The game on the screen: the loop steps and draws it, a demo feeds and reads it.
+extern play_state game_play;
 
 // Library, display, back buffer, input, timer and sound; sets game_state. Ends the process with
 // status -1 when the library cannot start or no 800x600 mode can be set.

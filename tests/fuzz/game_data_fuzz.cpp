@@ -1,5 +1,5 @@
 // Fuzzes the game's datafile: any bytes as vellres/vell.dat through load_game_data, then 400
-// steps of play, each drawn into the back buffer as the play screen.
+// steps of play, each heard and drawn into the back buffer as the play screen.
 #include <allegro.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +11,7 @@
 
 #include "game_loop.h"
 #include "play_rules.h"
+#include "play_sounds.h"
 #include "scratch_library.h"
 #include "startup.h"
 
@@ -18,11 +19,9 @@ namespace {
 
 enum { PLAY_STEPS = 400 };
 
-int step_number;
-
 // Sweeps the catcher over the screen, so that objects are caught, bounced and lost.
-int sweeping_mouse_x(void) {
-  return step_number * 37 % SCREEN_WIDTH;
+int sweeping_mouse_x(int step) {
+  return step * 37 % SCREEN_WIDTH;
 }
 
 bool write_game_data(const uint8_t *data, size_t size) {
@@ -43,7 +42,6 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   set_color_conversion(COLORCONV_TOTAL);
   back_buffer = create_bitmap(SCREEN_WIDTH, SCREEN_HEIGHT);
   if (!back_buffer) std::abort();
-  catcher_mouse_x = sweeping_mouse_x;
   return 0;
 }
 
@@ -60,9 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   }
   seed_random(size);
   start_new_game();
-  for (step_number = 0; step_number < PLAY_STEPS; ++step_number) {
-    game_step();
-    draw_play_frame();
+  for (int step = 0; step < PLAY_STEPS; ++step) {
+    play_event_sounds(game_step(&game_play, sweeping_mouse_x(step)));
+    draw_play_frame(&game_play);
   }
   unload_datafile(game_data);
   game_data = nullptr;

@@ -2,9 +2,11 @@
 #include "fixture.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 
 #include "bitmap_font.h"
+#include "play_state_dump.h"
 #include "startup.h"
 
 namespace {
@@ -83,4 +85,15 @@ void start_library_headless(void) {
   if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0) std::abort();
   set_color_depth(16);
   started = true;
+}
+
+std::string play_state_text(const play_state &state) {
+  char *text = nullptr;
+  size_t size = 0;
+  FILE *out = open_memstream(&text, &size);
+  print_play_state(out, state);
+  std::fclose(out);
+  std::string copy(text, size);
+  std::free(text);
+  return copy;
 }

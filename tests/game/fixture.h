@@ -3,6 +3,10 @@
 
 #include <allegro.h>
 
+#include <string>
+
+#include "play_rules.h"
+
 enum { GLYPH_BAR_W = 7 };  // narrower than every glyph, so neighbouring bars never touch
 
 // Colour of glyph k (character 32 + k) on the fixture's glyph sheet.
@@ -26,3 +30,6 @@ void start_library_headless(void);
 void start_game_on_screen(void);
 // Frees the fixture datafile that game_data holds and clears game_data.
 void free_game_data(void);
+
+// The play state as --dump-state prints it.
+std::string play_state_text(const play_state &state);

@@ -15,19 +15,14 @@ int glyph_of(char c) {
 
 class GameLoop : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    start_game_on_screen();
-    reset_bouncers();
-  }
+  static void SetUpTestSuite() { start_game_on_screen(); }
   static void TearDownTestSuite() { free_game_data(); }
   void SetUp() override {
     remove_int(tick_handler);  // the tests hand out the ticks themselves
     for (int k : {KEY_P, KEY_Q, KEY_ESC}) key[k] = 0;
     logic_ticks = 0;
-    tries = 5;
-    level = 0;
-    crossed_count = 0;
-    reset_bouncers();
+    game_play = {};
+    begin_game(&game_play);
   }
   void hold(std::initializer_list<int> keys) {
     for (int k : {KEY_P, KEY_Q, KEY_ESC}) key[k] = 0;
@@ -78,12 +73,12 @@ TEST_F(GameLoop, StateTableWithHeldKeys) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
     game_state = c.from;
-    tries = c.tries_before;
+    game_play.tries = c.tries_before;
     hold(c.keys);
     run_loop_iteration();
     EXPECT_EQ(game_state, c.to);
     if (c.to == STATE_PLAY && c.from != STATE_PLAY) {
-      EXPECT_EQ(tries, 5);
+      EXPECT_EQ(game_play.tries, 5);
     }
   }
   hold({});
@@ -102,41 +97,43 @@ TEST_F(GameLoop, EscAndPOnTheTitleEndTheLoop) {
 TEST_F(GameLoop, NewGameDropsTheTicksOfTheTitleAndStepsOncePerTick) {
   game_state = STATE_TITLE;
   logic_ticks = 500;
-  tries = -3;
-  crossed_count = 9;
+  game_play.tries = -3;
+  game_play.crossed_count = 9;
   hold({KEY_P});
   run_loop_iteration();
   hold({});
   ASSERT_EQ(game_state, STATE_PLAY);
   EXPECT_EQ(logic_ticks.load(), 0);
-  EXPECT_EQ(tries, 5);
-  EXPECT_EQ(crossed_count, 0);
+  EXPECT_EQ(game_play.tries, 5);
+  EXPECT_EQ(game_play.crossed_count, 0);
 
   run_loop_iteration();  // no tick yet: no step, the level counter still shows 0
-  EXPECT_EQ(level, 0);
-  EXPECT_FALSE(bouncers[0].active);
+  EXPECT_EQ(game_play.level, 0);
+  EXPECT_FALSE(game_play.bouncers[0].active);
   EXPECT_EQ(getpixel(back_buffer, 10, 10), glyph_of('L'));
 
   logic_ticks = 3;
   run_loop_iteration();
   EXPECT_EQ(logic_ticks.load(), 0);
-  EXPECT_EQ(level, 1);
-  EXPECT_TRUE(bouncers[0].active);
-  EXPECT_FLOAT_EQ(bouncers[0].x, 30.0f + 3 * bouncers[0].vx);  // three steps, one launch
+  EXPECT_EQ(game_play.level, 1);
+  const bouncer &b = game_play.bouncers[0];
+  EXPECT_TRUE(b.active);
+  EXPECT_FLOAT_EQ(b.x, 30.0f + 3 * b.vx);  // three steps, one launch
 }
 
 TEST_F(GameLoop, LastTwoLostInOneCatchUpShowTriesMinusOne) {
   game_state = STATE_PLAY;
-  tries = 1;
+  game_play.tries = 1;
   for (int i : {0, 1}) {
-    bouncers[i].active = -1;
-    bouncers[i].x = 100.0f + 200 * i;
-    bouncers[i].y = 660.0f;
-    bouncers[i].vy = 5.0f;
+    bouncer &b = game_play.bouncers[i];
+    b.active = -1;
+    b.x = 100.0f + 200 * i;
+    b.y = 660.0f;
+    b.vy = 5.0f;
   }
   logic_ticks = 2;
   run_loop_iteration();
-  EXPECT_EQ(tries, -1);
+  EXPECT_EQ(game_play.tries, -1);
   EXPECT_EQ(game_state, STATE_GAME_OVER);
 
   // The frame still is the play frame, with the counter at 649 ("Tries  -1" is 151 wide).
@@ -156,18 +153,19 @@ TEST_F(GameLoop, LastTwoLostInOneCatchUpShowTriesMinusOne) {
 
 TEST_F(GameLoop, PlayFrameDrawsCountersObjectsAndCatchers) {
   game_state = STATE_PLAY;
-  bouncers[2].active = -1;
-  bouncers[2].frame = 2;
-  bouncers[2].angle = 0.0f;
-  bouncers[2].draw_x = 300;
-  bouncers[2].draw_y = 200;
-  catcher_x = 360;
+  bouncer &b = game_play.bouncers[2];
+  b.active = -1;
+  b.frame = 2;
+  b.angle = 0.0f;
+  b.draw_x = 300;
+  b.draw_y = 200;
+  game_play.catcher_x = 360;
   run_loop_iteration();
   EXPECT_EQ(getpixel(back_buffer, 664, 10), glyph_of('T'));
   EXPECT_EQ(getpixel(back_buffer, 10, 10), glyph_of('L'));
   const int sprite2 = getpixel(static_cast<BITMAP *>(game_data[DAT_BOUNCER_2].dat), 0, 0);
   EXPECT_EQ(getpixel(back_buffer, 349, 254), sprite2);
-  EXPECT_EQ(bouncers[2].sprite, game_data[DAT_BOUNCER_2].dat);
+  EXPECT_EQ(b.sprite, game_data[DAT_BOUNCER_2].dat);
   const int catcher = getpixel(static_cast<BITMAP *>(game_data[DAT_CATCHER].dat), 0, 0);
   EXPECT_EQ(getpixel(back_buffer, 360, 565), catcher);
   EXPECT_EQ(getpixel(back_buffer, 359, 565), background_colour(DAT_PLAYFIELD));
@@ -213,7 +211,7 @@ TEST_F(GameLoop, FieldScreensCopyEachObjectsRectangleToItsPlace) {
       {STATE_GAME_OVER, 739, 565, FIELD           },
       {STATE_GAME_OVER, 740, 599, FIELD           },
   };
-  catcher_x = 170;
+  game_play.catcher_x = 170;
   for (const auto &c : cases) {
     SCOPED_TRACE(testing::Message() << "state " << c.state << " at " << c.x << "," << c.y);
     game_state = c.state;

@@ -42,32 +42,27 @@ extern "C" void *memalign(size_t alignment, size_t size) {
 namespace {
 
 int seen[EVENT_CROSSED + 1];
-void count_event(int event, int) {
-  ++seen[event];
-}
 
 TEST(NoAllocation, ThousandsOfPlaySteps) {
   start_library_headless();
   game_data = make_test_datafile();
   seed_random(2024);
-  reset_bouncers();
-  tries = 5;
-  crossed_count = 0;
-  play_event_trace = count_event;
+  static play_state play;
+  begin_game(&play);
 
   const size_t in_use_before = mallinfo2().uordblks;
   counting = true;
   for (int step = 0; step < 20000; ++step) {
     // Follow the lowest object, but look away for a while every 700 steps so that some are lost.
     float lowest_y = -1e9f, lowest_x = 0;
-    for (const bouncer &b : bouncers)
+    for (const bouncer &b : play.bouncers)
       if (b.active && b.y > lowest_y) lowest_y = b.y, lowest_x = b.x;
-    mouse_x = step % 700 < 150 ? 799 - static_cast<int>(lowest_x) : static_cast<int>(lowest_x);
-    game_step();
+    const int x = step % 700 < 150 ? 799 - static_cast<int>(lowest_x) : static_cast<int>(lowest_x);
+    const play_events happened = game_step(&play, x);
+    for (int i = 0; i < happened.count; ++i) ++seen[happened.list[i].kind];
   }
   counting = false;
   const size_t in_use_after = mallinfo2().uordblks;
-  play_event_trace = nullptr;
 
   EXPECT_EQ(heap_calls, 0);
   EXPECT_EQ(in_use_after, in_use_before);

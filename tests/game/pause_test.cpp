@@ -2,6 +2,8 @@
 // second; on a real screen, with the focus moved by a second X client as a window manager would.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "bitmap_font.h"
 #include "fixture.h"
 #include "game_loop.h"
@@ -18,7 +20,7 @@ namespace {
 int steps_run;
 
 // Counts the steps the loop runs; answers as the loop would alone.
-int count_step(int tick_due) {
+int count_step(int tick_due, int *) {
   if (tick_due) ++steps_run;
   return tick_due;
 }
@@ -105,9 +107,7 @@ TEST_F(Pause, PlayWaitsWithoutFocusAndGoesOnWhenItReturns) {
 
   other.take_focus();
   ASSERT_TRUE(focus_becomes(false)) << "the library never reported the focus lost";
-  const int level_before = level, tries_before = tries, catcher_before = catcher_x;
-  float x_before[BOUNCER_COUNT];
-  for (int i = 0; i < BOUNCER_COUNT; ++i) x_before[i] = bouncers[i].x;
+  const std::string before = play_state_text(game_play);
   for (int frame = 0; frame < 3; ++frame) {
     logic_ticks = 20;
     run_loop_iteration();
@@ -115,10 +115,7 @@ TEST_F(Pause, PlayWaitsWithoutFocusAndGoesOnWhenItReturns) {
   }
   EXPECT_EQ(steps_run, 3) << "a step ran while another window had the focus";
   EXPECT_EQ(game_state, STATE_PLAY);
-  EXPECT_EQ(level, level_before);
-  EXPECT_EQ(tries, tries_before);
-  EXPECT_EQ(catcher_x, catcher_before);
-  for (int i = 0; i < BOUNCER_COUNT; ++i) EXPECT_EQ(bouncers[i].x, x_before[i]) << i;
+  EXPECT_EQ(play_state_text(game_play), before) << "the play state changed";
 
   // "Paused" centred on the play frame: each glyph is a bar of its own colour at its cell's left.
   const int field = background_colour(DAT_PLAYFIELD);

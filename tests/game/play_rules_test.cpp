@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "fixture.h"
@@ -18,15 +19,8 @@ struct event_record {
   float x;  // the object's centre x when the event happened
 };
 
-std::vector<event_record> events;
-int current_step;
-
-void record_event(int event, int slot) {
-  events.push_back({current_step, event, slot, bouncers[slot].x});
-}
-
 class PlayRules : public ::testing::Test {
- protected:
+ public:
   static void SetUpTestSuite() {
     start_library_headless();
     game_data = make_test_datafile();
@@ -36,17 +30,34 @@ class PlayRules : public ::testing::Test {
     game_data = nullptr;
   }
   void SetUp() override {
-    reset_bouncers();
-    tries = 5;
-    level = 0;
-    crossed_count = 0;
-    catcher_x = catcher_lane = 0;
+    play = {};
+    begin_game(&play);
     events.clear();
     current_step = 0;
-    play_event_trace = record_event;
     seed_random(12345);
   }
-  void TearDown() override { play_event_trace = nullptr; }
+
+  // Keeps what happened, each with the step it happened in.
+  void note(const play_events &happened) {
+    for (int i = 0; i < happened.count; ++i)
+      events.push_back(
+          {current_step, happened.list[i].kind, happened.list[i].slot, happened.list[i].x});
+  }
+  void spawn() {
+    play_events happened{};
+    spawn_bouncer(&play, &happened);
+    note(happened);
+  }
+  void update(bouncer *record, int lane_of_catcher) {
+    play_events happened{};
+    update_bouncer(&play, record, lane_of_catcher, &happened);
+    note(happened);
+  }
+  void step(int input_x) { note(game_step(&play, input_x)); }
+
+  play_state play;
+  std::vector<event_record> events;
+  int current_step;
 };
 
 // A mouse x over the object's lane when catching, over another lane when not.
@@ -57,15 +68,15 @@ int mouse_for(const bouncer &b, bool catching) {
 
 // One object from its launch until it is free again, with the catcher moved as the game would
 // move it, in the order of a game step.
-void fly_one(float vx, bool catching) {
-  current_step = 1;
-  spawn_bouncer();
-  bouncers[0].vx = vx;
-  for (; current_step < 2000; ++current_step) {
-    mouse_x = mouse_for(bouncers[0], catching);
-    update_catcher();
-    update_bouncer(&bouncers[0], catcher_lane);
-    if (!bouncers[0].active) return;
+void fly_one(PlayRules *t, float vx, bool catching) {
+  bouncer &b = t->play.bouncers[0];
+  t->current_step = 1;
+  t->spawn();
+  b.vx = vx;
+  for (; t->current_step < 2000; ++t->current_step) {
+    update_catcher(&t->play, mouse_for(b, catching));
+    t->update(&b, t->play.catcher_lane);
+    if (!b.active) return;
   }
 }
 
@@ -103,7 +114,7 @@ TEST_F(PlayRules, TrajectoriesOfOneObject) {
   for (const trajectory_case &c : cases) {
     SCOPED_TRACE(c.name);
     SetUp();
-    fly_one(static_cast<float>(c.vx), c.catching);
+    fly_one(this, static_cast<float>(c.vx), c.catching);
     ASSERT_EQ(events.size(), c.expected.size());
     for (size_t i = 0; i < events.size(); ++i) {
       SCOPED_TRACE(i);
@@ -112,21 +123,21 @@ TEST_F(PlayRules, TrajectoriesOfOneObject) {
       EXPECT_NEAR(events[i].x, c.expected[i].x, 1.0);
     }
     const bool lost = c.expected.back().event == EVENT_LOSS;
-    EXPECT_EQ(tries, lost ? 4 : 5);
-    EXPECT_EQ(crossed_count, lost ? 0 : 1);
+    EXPECT_EQ(play.tries, lost ? 4 : 5);
+    EXPECT_EQ(play.crossed_count, lost ? 0 : 1);
   }
 }
 
 // The step of a landing, from a record placed just above the bounce line.
-int landing_event(float x, int lane_of_catcher) {
-  bouncer &b = bouncers[0];
+int landing_event(PlayRules *t, float x, int lane_of_catcher) {
+  bouncer &b = t->play.bouncers[0];
   b.active = -1;
   b.x = x;
   b.y = 511.0f;
   b.vy = 3.0f;
-  events.clear();
-  update_bouncer(&b, lane_of_catcher);
-  return events.empty() ? 0 : events[0].event;
+  t->events.clear();
+  t->update(&b, lane_of_catcher);
+  return t->events.empty() ? 0 : t->events[0].event;
 }
 
 TEST_F(PlayRules, LandingAtTheFixedCatcher) {
@@ -141,15 +152,16 @@ TEST_F(PlayRules, LandingAtTheFixedCatcher) {
       {314.5f, 2, 0                }, // between lanes 1 and 2: the lane of x = 400 stays
       {314.5f, 3, EVENT_CATCH      },
   };
-  bouncers[0].lane = 3;
+  bouncer &b = play.bouncers[0];
+  b.lane = 3;
   for (const auto &c : cases) {
     SCOPED_TRACE(c.x);
-    EXPECT_EQ(landing_event(c.x, c.lane_of_catcher), c.event);
+    EXPECT_EQ(landing_event(this, c.x, c.lane_of_catcher), c.event);
     if (c.event) {
-      EXPECT_EQ(bouncers[0].y, static_cast<float>(510.0 - 7.1));  // bounced, then moved once
-      EXPECT_EQ(bouncers[0].angle, 2.0f);
+      EXPECT_EQ(b.y, static_cast<float>(510.0 - 7.1));  // bounced, then moved once
+      EXPECT_EQ(b.angle, 2.0f);
     }
-    bouncers[0].lane = 3;
+    b.lane = 3;
   }
 }
 
@@ -163,9 +175,9 @@ TEST_F(PlayRules, DrawPositionRoundsHalvesToEven) {
       {30.0f, 1.3f, 510.0f, -7.1f, -18, 449},
   };
   for (const auto &c : cases) {
-    bouncer &b = bouncers[0];
+    bouncer &b = play.bouncers[0];
     b.active = -1, b.x = c.x, b.vx = c.vx, b.y = c.y, b.vy = c.vy;
-    update_bouncer(&b, 1);
+    update(&b, 1);
     EXPECT_EQ(b.draw_x, c.draw_x) << c.x;
     EXPECT_EQ(b.draw_y, c.draw_y) << c.y;
   }
@@ -189,39 +201,39 @@ TEST_F(PlayRules, CatcherFollowsTheMouseByLane) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.mouse);
-    mouse_x = c.mouse;
-    update_catcher();
-    EXPECT_EQ(catcher_x, c.catcher_x);
-    EXPECT_EQ(catcher_lane, c.lane);
+    update_catcher(&play, c.mouse);
+    EXPECT_EQ(play.catcher_x, c.catcher_x);
+    EXPECT_EQ(play.catcher_lane, c.lane);
   }
 }
 
 TEST_F(PlayRules, FirstStepOfAGameLaunches) {
-  mouse_x = 100;
-  game_step();
+  step(100);
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].event, EVENT_LAUNCH);
   EXPECT_EQ(events[0].slot, 0);
-  EXPECT_TRUE(bouncers[0].active);
-  EXPECT_TRUE(bouncers[0].vx == 1.3f || bouncers[0].vx == 2.6f);
-  EXPECT_EQ(bouncers[0].y, static_cast<float>(510.0 - 7.1));
-  EXPECT_EQ(level, 1);
-  EXPECT_EQ(catcher_x, 170);
+  EXPECT_EQ(events[0].x, 30.0f);
+  const bouncer &b = play.bouncers[0];
+  EXPECT_TRUE(b.active);
+  EXPECT_TRUE(b.vx == 1.3f || b.vx == 2.6f);
+  EXPECT_EQ(b.y, static_cast<float>(510.0 - 7.1));
+  EXPECT_EQ(play.level, 1);
+  EXPECT_EQ(play.catcher_x, 170);
 }
 
 TEST_F(PlayRules, TenInFlightLaunchNoMore) {
-  for (int i = 0; i < BOUNCER_COUNT; ++i) spawn_bouncer();
+  for (int i = 0; i < BOUNCER_COUNT; ++i) spawn();
   ASSERT_EQ(events.size(), 10u);
   for (int i = 0; i < BOUNCER_COUNT; ++i) EXPECT_EQ(events[i].slot, i);
-  for (bouncer &b : bouncers) b.x = 750.0f, b.y = 300.0f;  // every one high and far: allowed
-  ASSERT_TRUE(spawn_allowed());
-  const bouncer before = bouncers[9];
-  spawn_bouncer();
+  for (bouncer &b : play.bouncers) b.x = 750.0f, b.y = 300.0f;  // every one high and far: allowed
+  ASSERT_TRUE(spawn_allowed(play));
+  const bouncer before = play.bouncers[9];
+  spawn();
   EXPECT_EQ(events.size(), 10u);
-  EXPECT_EQ(bouncers[9].x, before.x);
+  EXPECT_EQ(play.bouncers[9].x, before.x);
 
-  bouncers[4].active = 0;  // the first free slot is taken next
-  spawn_bouncer();
+  play.bouncers[4].active = 0;  // the first free slot is taken next
+  spawn();
   ASSERT_EQ(events.size(), 11u);
   EXPECT_EQ(events[10].slot, 4);
 }
@@ -247,16 +259,16 @@ TEST_F(PlayRules, SpawningWaitsForObjectsHighAndPastARandomPointByLevel) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(testing::Message() << "level " << c.level << " x " << c.x << " y " << c.y);
-    level = c.level;
-    bouncers[3].active = -1;
-    bouncers[3].x = c.x;
-    bouncers[3].y = c.y;
+    play.level = c.level;
+    play.bouncers[3].active = -1;
+    play.bouncers[3].x = c.x;
+    play.bouncers[3].y = c.y;
     int allowed = 0;
-    for (int i = 0; i < 500; ++i) allowed += spawn_allowed() ? 1 : 0;
+    for (int i = 0; i < 500; ++i) allowed += spawn_allowed(play) ? 1 : 0;
     EXPECT_EQ(allowed > 0, c.ever_allowed);
   }
-  for (bouncer &b : bouncers) b.active = 0;
-  EXPECT_TRUE(spawn_allowed());
+  for (bouncer &b : play.bouncers) b.active = 0;
+  EXPECT_TRUE(spawn_allowed(play));
 }
 
 TEST_F(PlayRules, LevelFollowsTheCrossedObjects) {
@@ -269,11 +281,10 @@ TEST_F(PlayRules, LevelFollowsTheCrossedObjects) {
       {27, 7},
       {28, 8}
   };
-  mouse_x = 100;
   for (const auto &c : cases) {
-    crossed_count = c[0];
-    game_step();
-    EXPECT_EQ(level, c[1]) << "crossed " << c[0];
+    play.crossed_count = c[0];
+    step(100);
+    EXPECT_EQ(play.level, c[1]) << "crossed " << c[0];
   }
 }
 
@@ -297,22 +308,53 @@ TEST_F(PlayRules, RandomBetweenKeepsItsBoundsAtHalfWeight) {
   }
 }
 
-TEST_F(PlayRules, SameSeedSameGame) {
-  auto play = [](uint64_t seed) {
-    seed_random(seed);
-    reset_bouncers();
-    tries = 5, crossed_count = 0, level = 0;
-    std::vector<float> dump;
-    for (int step = 0; step < 3000; ++step) {
-      mouse_x = (step * 37) % 800;
-      game_step();
-    }
-    for (const bouncer &b : bouncers) dump.insert(dump.end(), {b.x, b.y, b.vx, b.angle});
-    dump.insert(dump.end(), {float(tries), float(crossed_count), float(level)});
-    return dump;
-  };
-  EXPECT_EQ(play(7), play(7));
-  EXPECT_NE(play(7), play(8));
+// A state after `steps` steps of the sweeping input from a new game, the generator seeded.
+play_state played(uint64_t seed, int steps) {
+  seed_random(seed);
+  play_state state{};
+  begin_game(&state);
+  for (int i = 0; i < steps; ++i) game_step(&state, i * 37 % 800);
+  return state;
+}
+
+// The record is all of play: one game copied midway goes on from the copy exactly as the
+// original would, and the same seed and input give the same game while another seed does not.
+TEST_F(PlayRules, TheRecordIsTheWholeGame) {
+  seed_random(7);
+  play_state original{};
+  begin_game(&original);
+  for (int i = 0; i < 1500; ++i) game_step(&original, i * 37 % 800);
+  play_state copy = original;
+  original = {};  // nothing of the copy's future may come from the original
+  for (int i = 1500; i < 3000; ++i) game_step(&copy, i * 37 % 800);
+  const std::string continued = play_state_text(copy);
+  EXPECT_EQ(continued, play_state_text(played(7, 3000)));
+  EXPECT_NE(continued, play_state_text(played(8, 3000)));
+}
+
+// A small game to the step, every figure of its dump worked out by hand. The first object,
+// never under the catcher, is lost in its 164th step; until then no other may follow it, as it
+// is never high and far at once. The next goes up in step 165 at the slow speed, so after step
+// 170 it has flown six steps: x = 30 + 6 * 1.3, y = 510 - 6 * 7.1 + 15 * 0.1, vy = -7.1 + 0.6,
+// six turns of 2, and it is drawn 49.5 and 54 up-left of its centre.
+TEST_F(PlayRules, DumpAfterTheFirstLoss) {
+  seed_random(3);
+  play_state state{};
+  begin_game(&state);
+  int loss_step = 0;
+  for (int i = 1; i <= 170; ++i) {
+    const play_events happened = game_step(&state, 700);  // lane 3, where nothing lands early
+    for (int k = 0; k < happened.count; ++k)
+      if (happened.list[k].kind == EVENT_LOSS && !loss_step) loss_step = i;
+  }
+  EXPECT_EQ(loss_step, 164);
+  EXPECT_EQ(play_state_text(state),
+            "level 1\n"
+            "tries 4\n"
+            "crossed 0\n"
+            "catcher 540 lane 3\n"
+            "object 0 x 37.7999954 y 468.899994 vx 1.29999995 vy -6.50000048 angle 12 draw -12 415 "
+            "frame 2 lane 1\n");
 }
 
 }  // namespace

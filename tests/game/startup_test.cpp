@@ -97,7 +97,7 @@ TEST_F(LoadGameData, TheBuiltDatafileLoadsInTheGamesLayout) {
   EXPECT_EQ(game_font.bitmap, game_data[DAT_GLYPHS].dat);
   EXPECT_EQ(game_font.cell_w, 22);
   EXPECT_EQ(game_font.cell_h, 30);
-  for (const bouncer &b : bouncers) {
+  for (const bouncer &b : game_play.bouncers) {
     EXPECT_FALSE(b.active);
     EXPECT_EQ(b.sprite, game_data[DAT_BOUNCER_0].dat);
   }

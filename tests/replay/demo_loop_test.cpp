@@ -11,8 +11,6 @@
 #include "demo_recorder.h"
 #include "fixture.h"
 #include "game_loop.h"
-#include "play_rules.h"
-#include "play_state_dump.h"
 #include "startup.h"
 
 namespace {
@@ -20,13 +18,7 @@ namespace {
 constexpr uint64_t SEED = 424242;
 
 std::string state_text(void) {
-  FILE *out = std::tmpfile();
-  print_play_state(out);
-  std::rewind(out);
-  std::string text;
-  for (int c; (c = std::fgetc(out)) != EOF;) text += static_cast<char>(c);
-  std::fclose(out);
-  return text;
+  return play_state_text(game_play);
 }
 
 demo played;
@@ -39,19 +31,14 @@ class DemoLoop : public ::testing::Test {
   }
   static void TearDownTestSuite() { free_game_data(); }
   void SetUp() override { fresh_program(); }
-  void TearDown() override {
-    game_loop_hooks = {};
-    catcher_mouse_x = nullptr;
-  }
+  void TearDown() override { game_loop_hooks = {}; }
 
   // The play state of a program that has just started.
   static void fresh_program(void) {
     game_loop_hooks = {};
-    catcher_mouse_x = nullptr;
-    catcher_x = catcher_lane = 0;
-    tries = level = crossed_count = 0;
+    game_play = {};
+    reset_bouncers(&game_play);
     logic_ticks = 0;
-    reset_bouncers();
     for (int k : {KEY_P, KEY_Q, KEY_ESC}) key[k] = 0;
     game_state = STATE_TITLE;
   }
@@ -78,7 +65,7 @@ class DemoLoop : public ::testing::Test {
       frame({}, n % 10);
     }
     EXPECT_EQ(game_state, STATE_GAME_OVER) << "the first game was not lost";
-    EXPECT_LT(tries, 1);
+    EXPECT_LT(game_play.tries, 1);
     frame({KEY_P});
     for (int n = 0; n < 300; ++n) {
       mouse_x = 160 + n;
@@ -86,7 +73,7 @@ class DemoLoop : public ::testing::Test {
     }
     frame({KEY_ESC}, 2);
     EXPECT_EQ(game_state, STATE_GAME_OVER);
-    EXPECT_GE(tries, 1);
+    EXPECT_GE(game_play.tries, 1);
     frame({KEY_P, KEY_Q});
     EXPECT_EQ(game_state, STATE_TITLE);
     frame({KEY_ESC});
@@ -147,7 +134,7 @@ TEST_F(DemoLoop, WatchingStepsByTheTicks) {
   EXPECT_GE(retrace_count - title_since, 70) << "the title was not shown for a moment";
 
   // No tick, no step; three ticks, three steps.
-  const int before = tries;
+  const int before = game_play.tries;
   logic_ticks = 0;
   run_loop_iteration();
   demo_result r = finish_demo_playback();
@@ -156,7 +143,7 @@ TEST_F(DemoLoop, WatchingStepsByTheTicks) {
   run_loop_iteration();
   r = finish_demo_playback();
   EXPECT_EQ(r.steps, 3);
-  EXPECT_EQ(tries, before);
+  EXPECT_EQ(game_play.tries, before);
 
   for (n = 0; game_state != STATE_QUIT && n < 200000; ++n) {
     if (game_state == STATE_PLAY) logic_ticks = 4;

@@ -7,8 +7,6 @@
 #include <sstream>
 
 #include "fixture.h"
-#include "game_loop.h"
-#include "play_rules.h"
 #include "startup.h"
 
 bool load_recording(const std::string &path, recording *out, std::string *error) {
@@ -68,11 +66,11 @@ std::string describe(int step, const char *what, int slot, const bouncer &b) {
   return line;
 }
 
-void trace_step(int step, const bouncer (&before)[BOUNCER_COUNT], int tries_before,
-                int level_before, int crossed_before, std::vector<std::string> *trace) {
+void trace_step(int step, const play_state &before, const play_state &after,
+                std::vector<std::string> *trace) {
   int crossings = 0, losses = 0;
   for (int s = 0; s < BOUNCER_COUNT; ++s) {
-    const bouncer &was = before[s], &now = bouncers[s];
+    const bouncer &was = before.bouncers[s], &now = after.bouncers[s];
     if (!was.active && now.active) {
       char line[64];
       std::snprintf(line, sizeof line, "%d launch slot %d vx %.1f", step, s, now.vx);
@@ -86,13 +84,14 @@ void trace_step(int step, const bouncer (&before)[BOUNCER_COUNT], int tries_befo
       trace->push_back(describe(step, was.x > 700.0f ? "bounce" : "catch", s, was));
     }
   }
-  if (crossed_count - crossed_before != crossings || tries_before - tries != losses)
+  if (after.crossed_count - before.crossed_count != crossings ||
+      before.tries - after.tries != losses)
     trace->push_back(std::to_string(step) + " counters disagree: crossed " +
-                     std::to_string(crossed_count) + " tries " + std::to_string(tries));
-  if (level != level_before)
-    trace->push_back(std::to_string(step) + " level " + std::to_string(level));
-  if (tries != tries_before)
-    trace->push_back(std::to_string(step) + " tries " + std::to_string(tries));
+                     std::to_string(after.crossed_count) + " tries " + std::to_string(after.tries));
+  if (after.level != before.level)
+    trace->push_back(std::to_string(step) + " level " + std::to_string(after.level));
+  if (after.tries != before.tries)
+    trace->push_back(std::to_string(step) + " tries " + std::to_string(after.tries));
 }
 
 }  // namespace
@@ -109,21 +108,18 @@ std::vector<std::string> run_play(uint64_t seed, int steps, const mouse_chooser 
                                   std::vector<int> *used) {
   start_play_fixture();
   seed_random(seed);
-  catcher_x = catcher_lane = 0;
-  start_new_game();
+  play_state play{};
+  begin_game(&play);
   std::vector<std::string> trace;
-  bouncer before[BOUNCER_COUNT];
   for (int step = 1; step <= steps; ++step) {
-    const int x = choose(step);
+    const int x = choose(step, play);
     if (used) used->push_back(x);
-    mouse_x = x;
-    std::copy(std::begin(bouncers), std::end(bouncers), before);
-    const int tries_before = tries, level_before = level, crossed_before = crossed_count;
-    game_step();
-    trace_step(step, before, tries_before, level_before, crossed_before, &trace);
-    if (tries < 1) {
+    const play_state before = play;
+    game_step(&play, x);
+    trace_step(step, before, play, &trace);
+    if (play.tries < 1) {
       trace.push_back(std::to_string(step) + " game over");
-      start_new_game();
+      begin_game(&play);
     }
   }
   return trace;
@@ -131,5 +127,5 @@ std::vector<std::string> run_play(uint64_t seed, int steps, const mouse_chooser 
 
 std::vector<std::string> replay_trace(const recording &rec) {
   return run_play(rec.seed, static_cast<int>(rec.mouse_x.size()),
-                  [&rec](int step) { return rec.mouse_x[step - 1]; });
+                  [&rec](int step, const play_state &) { return rec.mouse_x[step - 1]; });
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "play_rules.h"
+
 struct recording {
   uint64_t seed;
   std::vector<int> mouse_x;  // one entry per step
@@ -18,13 +20,13 @@ bool load_recording(const std::string &path, recording *out, std::string *error)
 bool save_recording(const std::string &path, const recording &rec, const std::string &comment);
 
 // Chooses the mouse x for the step about to run (1-based), from the state as it is before it.
-using mouse_chooser = std::function<int(int step)>;
+using mouse_chooser = std::function<int(int step, const play_state &state)>;
 
-// Starts a game in a fresh state with the generator seeded, then runs `steps` steps of play with
-// mouse_x set by the chooser before each. When the tries are used up the game is over, and a new
-// game starts at once, as a player pressing P would. Returns the trace: one line per launch,
-// bounce, loss, crossing and change of level or tries, each with its step, all read from the
-// exported play state between steps. Every mouse x used is appended to `used` when it is given.
+// Starts a game in a fresh state with the generator seeded, then runs `steps` steps of play, each
+// given the mouse x of the chooser. When the tries are used up the game is over, and a new game
+// starts at once, as a player pressing P would. Returns the trace: one line per launch, bounce,
+// loss, crossing and change of level or tries, each with its step, all read from the play state
+// between steps. Every mouse x used is appended to `used` when it is given.
 std::vector<std::string> run_play(uint64_t seed, int steps, const mouse_chooser &choose,
                                   std::vector<int> *used = nullptr);
 

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "demo_format.h"
-#include "game_loop.h"
 #include "play_rules.h"
 #include "play_state_dump.h"
 #include "replay.h"
@@ -27,9 +26,9 @@ int lane_of(double x, int previous) {
 
 // The lane in which the next object that needs the player's catcher will land, or 0 when none
 // will. Each record is moved forward on a copy the way a step moves it, until its landing.
-int next_landing_lane(void) {
+int next_landing_lane(const play_state &state) {
   int best_lane = 0, best_steps = 1 << 30;
-  for (const bouncer &b : bouncers) {
+  for (const bouncer &b : state.bouncers) {
     if (!b.active) continue;
     float x = b.x, y = b.y, vy = b.vy;
     int lane = b.lane;
@@ -50,8 +49,8 @@ int next_landing_lane(void) {
 // Follows the lane of the next object to land; stays put while nothing is coming down.
 struct perfect_player {
   int x = LANE_MOUSE_X[1];
-  int operator()(int) {
-    if (int lane = next_landing_lane()) x = LANE_MOUSE_X[lane];
+  int operator()(int, const play_state &state) {
+    if (int lane = next_landing_lane(state)) x = LANE_MOUSE_X[lane];
     return x;
   }
 };
@@ -59,12 +58,12 @@ struct perfect_player {
 // Stands in a lane the first object does not land in until a try is lost, then plays perfectly.
 struct first_miss_player {
   perfect_player perfect;
-  int operator()(int step) {
-    if (tries == 5) {
-      int lane = next_landing_lane();
+  int operator()(int step, const play_state &state) {
+    if (state.tries == 5) {
+      int lane = next_landing_lane(state);
       return lane == 3 || lane == 0 ? LANE_MOUSE_X[1] : LANE_MOUSE_X[3];
     }
-    return perfect(step);
+    return perfect(step, state);
   }
 };
 
@@ -72,7 +71,7 @@ struct first_miss_player {
 struct random_player {
   std::mt19937_64 engine{20000};
   int x = 0, left = 0;
-  int operator()(int) {
+  int operator()(int, const play_state &) {
     if (left-- <= 0) {
       x = std::uniform_int_distribution<int>(-40, 840)(engine);
       left = std::uniform_int_distribution<int>(1, 90)(engine);
@@ -115,19 +114,19 @@ demo converted;
 bool write_demo(const std::string &base, uint64_t seed, int steps, const mouse_chooser &choose) {
   start_play_fixture();
   seed_random(seed);
-  catcher_x = catcher_lane = 0;
-  start_new_game();
+  play_state play{};
+  begin_game(&play);
   converted.seed = seed;
   std::snprintf(converted.program, sizeof converted.program, "vell %s", VELL_VERSION);
   converted.entry_count = 0;
   converted.total_steps = 0;
   bool ok = add_demo_key(&converted, DEMO_KEY_P) == 0;
   for (int step = 1; step <= steps && ok; ++step) {
-    mouse_x = choose(step);
-    game_step();
-    ok = add_demo_steps(&converted, mouse_x, 1) == 0;
-    if (tries < 1) {
-      start_new_game();
+    const int x = choose(step, play);
+    game_step(&play, x);
+    ok = add_demo_steps(&converted, x, 1) == 0;
+    if (play.tries < 1) {
+      begin_game(&play);
       ok = ok && add_demo_key(&converted, DEMO_KEY_P) == 0;
     }
   }
@@ -138,7 +137,7 @@ bool write_demo(const std::string &base, uint64_t seed, int steps, const mouse_c
   }
   FILE *state = std::fopen((base + ".state").c_str(), "w");
   if (!state) return false;
-  print_play_state(state);
+  print_play_state(state, play);
   const bool written = std::fclose(state) == 0;
   std::printf("%s.demo: %d steps, %d lines\n", base.c_str(), steps, converted.entry_count);
   return written;
@@ -158,7 +157,7 @@ bool write_demos(const std::string &dir) {
       continue;
     }
     ok = write_demo(base, rec.seed, static_cast<int>(rec.mouse_x.size()),
-                    [&rec](int step) { return rec.mouse_x[step - 1]; }) &&
+                    [&rec](int step, const play_state &) { return rec.mouse_x[step - 1]; }) &&
          ok;
   }
   return write_demo(dir + "/marathon", 20261222, 20000, perfect_player{}) && ok;

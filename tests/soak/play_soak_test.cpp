@@ -7,7 +7,6 @@
 #include <string>
 
 #include "fixture.h"
-#include "game_loop.h"
 #include "heap_in_use.h"
 #include "play_rules.h"
 #include "startup.h"
@@ -15,11 +14,6 @@
 namespace {
 
 enum { SOAK_STEPS = 1000000, WARM_UP_STEPS = 10000 };
-
-long launches_seen;
-void count_launch(int event, int) {
-  if (event == EVENT_LAUNCH) ++launches_seen;
-}
 
 // What went wrong first, kept without allocating on the good path.
 struct fault_log {
@@ -37,9 +31,9 @@ bool finite_record(const bouncer &b) {
   return true;
 }
 
-void check_records(long step, fault_log *faults) {
+void check_records(const play_state &play, long step, fault_log *faults) {
   for (int s = 0; s < BOUNCER_COUNT; ++s) {
-    const bouncer &b = bouncers[s];
+    const bouncer &b = play.bouncers[s];
     if (!finite_record(b)) faults->note(step, "a position or speed is not finite", s);
     if (!b.active) continue;
     if (b.x < 30.0f || b.x > 870.0f || b.y < 200.0f || b.y > 700.0f)
@@ -57,9 +51,8 @@ TEST(PlaySoak, MillionRandomStepsKeepEveryInvariant) {
   start_library_headless();
   game_data = make_test_datafile();
   seed_random(1234567);
-  catcher_x = catcher_lane = 0;
-  start_new_game();
-  play_event_trace = count_launch;
+  static play_state play;
+  begin_game(&play);
   std::mt19937 engine(7654321);
   std::uniform_int_distribution<int> any_x(-40, 840);
 
@@ -68,34 +61,35 @@ TEST(PlaySoak, MillionRandomStepsKeepEveryInvariant) {
   size_t heap_after_warm_up = 0;
   for (long step = 1; step <= SOAK_STEPS; ++step) {
     if (step == WARM_UP_STEPS) heap_after_warm_up = heap_in_use();
-    const int tries_before = tries, level_before = level, crossed_before = crossed_count;
-    launches_seen = 0;
-    mouse_x = any_x(engine);
-    game_step();
+    const int tries_before = play.tries, level_before = play.level;
+    const int crossed_before = play.crossed_count;
+    const play_events happened = game_step(&play, any_x(engine));
+    int launches_seen = 0;
+    for (int i = 0; i < happened.count; ++i) launches_seen += happened.list[i].kind == EVENT_LAUNCH;
     launches_this_game += launches_seen;
 
     int in_flight = 0;
-    for (const bouncer &b : bouncers) in_flight += b.active != 0;
+    for (const bouncer &b : play.bouncers) in_flight += b.active != 0;
     if (in_flight > most_in_flight) most_in_flight = in_flight;
     // Every object launched in this game is in flight, has crossed, or has cost a try.
-    if (in_flight != launches_this_game - crossed_count - (5 - tries))
+    if (in_flight != launches_this_game - play.crossed_count - (5 - play.tries))
       faults.note(step, "objects in flight do not add up to launches, crossings and losses", -1);
     if (in_flight > BOUNCER_COUNT || launches_seen > 1) faults.note(step, "too many launched", -1);
-    if (tries > tries_before) faults.note(step, "tries rose within a game", -1);
-    if (crossed_count < crossed_before) faults.note(step, "crossings fell", -1);
-    if (level != crossed_count / 4 + 1 ||
-        (level != level_before && step > 1 && level_before != 0 && crossed_count == crossed_before))
+    if (play.tries > tries_before) faults.note(step, "tries rose within a game", -1);
+    if (play.crossed_count < crossed_before) faults.note(step, "crossings fell", -1);
+    if (play.level != play.crossed_count / 4 + 1 ||
+        (play.level != level_before && step > 1 && level_before != 0 &&
+         play.crossed_count == crossed_before))
       faults.note(step, "level moved without a crossing", -1);
-    check_records(step, &faults);
+    check_records(play, step, &faults);
 
-    if (tries < 1) {  // game over; the player starts the next game at once
-      start_new_game();
+    if (play.tries < 1) {  // game over; the player starts the next game at once
+      begin_game(&play);
       launches_this_game = 0;
       ++games;
     }
   }
   const size_t heap_at_end = heap_in_use();
-  play_event_trace = nullptr;
 
   EXPECT_EQ(faults.count, 0) << "first fault: " << faults.first;
   EXPECT_EQ(heap_at_end, heap_after_warm_up) << "heap grew during play";
