@@ -74,16 +74,18 @@ const command_option GAME_OPTIONS[] = {
 // clang-format on
 
 const char GAME_ABOUT[] =
-    "Vell, a one-screen arcade game played with the mouse: keep the flying objects bouncing\n"
-    "with your catcher. Keys: P plays, Esc ends a game or quits from the title, Q goes from\n"
-    "the game-over screen back to the title.\n";
+    "Vell, a one-screen arcade game: keep the flying objects bouncing with your catcher,\n"
+    "moved by the mouse or a lane per press of Left/Right (A/D). Keys: P plays, P or Pause\n"
+    "pauses and resumes play, Esc ends a game or quits from the title, Q goes from the\n"
+    "game-over screen back to the title.\n";
 
 const char GAME_DETAILS[] =
     "Files, relative to the working directory:\n"
     "  vellres/                 the game's data: vell.dat and the intro pictures (read)\n"
     "  log.txt                  the game's log, emptied at every start (written)\n"
-    "A demo holds the seed, the mouse x of every play step and the keys that started and\n"
-    "ended games; a demo that cannot be read ends the game with status 2 before it starts.\n"
+    "A demo holds the seed, the catcher's x in every play step and the keys that started,\n"
+    "paused and ended games; a demo that cannot be read ends the game with status 2 before\n"
+    "it starts.\n"
     "The library reads its settings, allegro.cfg, from the program's own folder, the folder\n"
     "named by ALLEGRO, then ~/allegro.cfg, ~/.allegrorc, /etc/allegro.cfg and /etc/allegrorc.\n"
     "The installed launcher runs the game in ${XDG_STATE_HOME:-~/.local/state}/vell with\n"

@@ -90,10 +90,12 @@ bool printable(const char *text, size_t length) {
 
 enum { WANT_MAGIC, WANT_PROGRAM, WANT_SEED, IN_BODY, AFTER_END };
 
-// The reader's place in the file: which line comes next, and whether a game is running.
+// The reader's place in the file: which line comes next, and whether a game is running or paused.
 struct reader {
   int want;
+  int version;
   bool in_game;
+  bool paused;
   bool game_seen;
 };
 
@@ -119,11 +121,12 @@ int parse_line(reader *r, const char *line, size_t length, demo *out, char *erro
         say(error, size, "the format version does not parse");
         return -1;
       }
-      if (number != DEMO_FORMAT_VERSION) {
-        say(error, size, "format version %lld; this vell reads version %d",
+      if (number < 1 || number > DEMO_FORMAT_VERSION) {
+        say(error, size, "format version %lld; this vell reads versions 1 to %d",
             static_cast<long long>(number), DEMO_FORMAT_VERSION);
         return -1;
       }
+      r->version = static_cast<int>(number);
       r->want = WANT_PROGRAM;
       return 0;
     }
@@ -156,20 +159,35 @@ int parse_line(reader *r, const char *line, size_t length, demo *out, char *erro
   }
 
   if (two_fields && is(s.word, s.word_length, "key")) {
-    const bool p = is(s.rest, s.rest_length, "P");
-    if (!p && !is(s.rest, s.rest_length, "Esc")) {
-      say(error, size, "unknown key (the keys are P and Esc)");
+    const int kind = is(s.rest, s.rest_length, "P")       ? DEMO_KEY_P
+                     : is(s.rest, s.rest_length, "Esc")   ? DEMO_KEY_ESC
+                     : is(s.rest, s.rest_length, "Pause") ? DEMO_KEY_PAUSE
+                                                          : 0;
+    if (kind == 0 || (kind == DEMO_KEY_PAUSE && r->version < 2)) {
+      say(error, size,
+          r->version < 2 ? "unknown key (the keys of version 1 are P and Esc)"
+                         : "unknown key (the keys are P, Esc and Pause)");
       return -1;
     }
-    if (!p && !r->in_game) {
-      say(error, size, "Esc outside a game");
+    if (kind != DEMO_KEY_P && !r->in_game) {
+      say(error, size, "%s outside a game", kind == DEMO_KEY_ESC ? "Esc" : "Pause");
       return -1;
     }
-    if (add_demo_key(out, p ? DEMO_KEY_P : DEMO_KEY_ESC) != 0) {
+    // P in play pauses: a new game needs the one before ended or resumed.
+    if (kind == DEMO_KEY_P && r->paused) {
+      say(error, size, "a new game while a game is paused");
+      return -1;
+    }
+    if (add_demo_key(out, kind) != 0) {
       say(error, size, "more than %d lines of steps and keys", DEMO_MAX_ENTRIES);
       return -1;
     }
-    r->in_game = p;
+    if (kind == DEMO_KEY_PAUSE) {
+      r->paused = !r->paused;
+    } else {
+      r->in_game = kind == DEMO_KEY_P;
+      r->paused = false;
+    }
     r->game_seen = true;
     return 0;
   }
@@ -196,13 +214,15 @@ int parse_line(reader *r, const char *line, size_t length, demo *out, char *erro
 
   int64_t count = 0, x = 0;
   if (!two_fields) {
-    say(error, size, "expected \"STEPS X\", \"key P\", \"key Esc\" or \"end STEPS\"");
+    say(error, size,
+        "expected \"STEPS X\", \"key P\", \"key Esc\", \"key Pause\" or \"end STEPS\"");
     return -1;
   }
   const int count_result = read_number(s.word, s.word_length, 1, DEMO_MAX_RUN, &count);
   const int x_result = read_number(s.rest, s.rest_length, DEMO_MIN_X, DEMO_MAX_X, &x);
   if (count_result == 1 || x_result == 1) {
-    say(error, size, "expected \"STEPS X\", \"key P\", \"key Esc\" or \"end STEPS\"");
+    say(error, size,
+        "expected \"STEPS X\", \"key P\", \"key Esc\", \"key Pause\" or \"end STEPS\"");
     return -1;
   }
   if (count_result == 2 || x_result == 2) {
@@ -212,6 +232,10 @@ int parse_line(reader *r, const char *line, size_t length, demo *out, char *erro
   }
   if (!r->in_game) {
     say(error, size, "steps outside a game (a game starts with \"key P\")");
+    return -1;
+  }
+  if (r->paused) {
+    say(error, size, "steps while the game is paused");
     return -1;
   }
   if (out->total_steps + count > DEMO_MAX_STEPS) {
@@ -258,7 +282,7 @@ char file_text[DEMO_MAX_FILE];
 
 int parse_demo(const char *text, size_t size, demo *out, char *error, size_t error_size) {
   clear_demo(out);
-  reader r{WANT_MAGIC, false, false};
+  reader r{WANT_MAGIC, 0, false, false, false};
   size_t start = 0;
   int number = 0;
   char where[DEMO_ERROR_SIZE];
@@ -343,6 +367,7 @@ long format_demo(const demo &d, char *buffer, size_t size) {
     if (e.kind == DEMO_STEPS) put(&out, "%d %d\n", e.count, e.x);
     if (e.kind == DEMO_KEY_P) put(&out, "key P\n");
     if (e.kind == DEMO_KEY_ESC) put(&out, "key Esc\n");
+    if (e.kind == DEMO_KEY_PAUSE) put(&out, "key Pause\n");
   }
   put(&out, "end %lld\n", static_cast<long long>(d.total_steps));
   return out.used < size ? static_cast<long>(out.used) : -1;

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 enum {
-  DEMO_FORMAT_VERSION = 1,
+  DEMO_FORMAT_VERSION = 2,          // written; version 1 (no pauses) is still read
   DEMO_MAX_ENTRIES = 262144,        // lines of steps and keys a demo may hold
   DEMO_MAX_RUN = 1000000,           // steps on one line
   DEMO_MAX_STEPS = 100000000,       // steps in the whole demo
@@ -18,9 +18,10 @@ enum {
 };
 
 enum {
-  DEMO_STEPS = 1,    // `count` play steps, each seeing mouse x `x`
-  DEMO_KEY_P = 2,    // P started a game (on the title or the game-over screen)
-  DEMO_KEY_ESC = 3,  // Esc ended a game in play
+  DEMO_STEPS = 1,      // `count` play steps, each seeing mouse x `x`
+  DEMO_KEY_P = 2,      // P started a game (on the title or the game-over screen)
+  DEMO_KEY_ESC = 3,    // Esc ended a game in play
+  DEMO_KEY_PAUSE = 4,  // P or Pause paused or resumed a game in play (version 2)
 };
 
 struct demo_entry {
@@ -39,7 +40,8 @@ struct demo {
 
 // Reads the text form from text[0..size) into out. Returns 0, or -1 with the problem in error
 // (one line, no file name): a missing or unknown header, another format version, a line that does
-// not parse, a number out of range, too many lines, or a missing end line (a cut file).
+// not parse, a number out of range, too many lines, a missing end line (a cut file), or steps or
+// a new game while a game is paused.
 int parse_demo(const char *text, size_t size, demo *out, char *error, size_t error_size);
 // Reads the file at path (at most DEMO_MAX_FILE bytes) and parses it; the error as parse_demo's,
 // or why the file cannot be read.

@@ -22,7 +22,9 @@ int play_mode;
 int entry;  // the entry being played
 int used;   // steps of a DEMO_STEPS entry already played
 int last_state;
-int shown_since;  // retrace_count when last_state began
+int shown_since;   // retrace_count when last_state began
+bool paused;       // the demo has paused its game
+int paused_since;  // retrace_count when it did
 bool stepped_this_frame;
 demo_result result;
 clock_type::time_point started;
@@ -46,15 +48,20 @@ bool shown_for(int moments) {
   return play_mode == DEMO_TIME || retrace_count - shown_since >= moments * MOMENT_RETRACES;
 }
 
-void take_demo_keys(held_keys *keys) {
+// Whether a paused game has stood for a moment; always so when timing.
+bool paused_for_a_moment(void) {
+  return play_mode == DEMO_TIME || retrace_count - paused_since >= MOMENT_RETRACES;
+}
+
+void take_demo_actions(player_actions *actions) {
   if (!clock_running) {
     started = clock_type::now();
     clock_running = true;
   }
   ++result.frames;
   stepped_this_frame = false;
-  const bool real_esc = keys->esc;
-  *keys = {};
+  const bool real_esc = actions->quit;
+  *actions = {};
   if (real_esc) {
     result.stopped = true;
     game_state = STATE_QUIT;
@@ -69,14 +76,24 @@ void take_demo_keys(held_keys *keys) {
   while (game_state != STATE_PLAY && !at_end() && current().kind == DEMO_STEPS) advance();
   if (at_end()) {
     if (game_state == STATE_PLAY)
-      keys->esc = true;  // the demo's end ends its game
+      actions->quit = -1;  // the demo's end ends its game
     else if (shown_for(2))
       game_state = STATE_QUIT;
     return;
   }
-  if (current().kind == DEMO_STEPS) return;
+  const int kind = current().kind;
+  if (kind == DEMO_STEPS) return;
   if (game_state != STATE_PLAY && !shown_for(1)) return;
-  (current().kind == DEMO_KEY_P ? keys->p : keys->esc) = true;
+  // A paused game is shown paused for a moment before it goes on.
+  if (kind == DEMO_KEY_PAUSE && paused && !paused_for_a_moment()) return;
+  if (kind == DEMO_KEY_PAUSE) {
+    actions->pause = -1;
+    paused = !paused;
+    paused_since = retrace_count;
+  } else {
+    (kind == DEMO_KEY_P ? actions->start : actions->quit) = -1;
+    paused = false;  // a new game or the end of one is not paused
+  }
   advance();
 }
 
@@ -101,9 +118,10 @@ void start_demo_playback(const demo *d, int mode) {
   entry = 0;
   used = 0;
   last_state = -1;
+  paused = false;
   result = {};
   clock_running = false;
-  game_loop_hooks.take_keys = take_demo_keys;
+  game_loop_hooks.take_actions = take_demo_actions;
   game_loop_hooks.before_step = take_demo_step;
   game_loop_hooks.no_retrace = mode == DEMO_TIME;
 }

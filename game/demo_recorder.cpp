@@ -1,5 +1,5 @@
-// Recording a played session into a demo: the seed, the mouse x of every step and the keys that
-// started and ended games.
+// Recording a played session into a demo: the seed, the catcher's x in every step and the keys
+// that started, paused and ended games.
 #include "demo_recorder.h"
 
 #include <allegro.h>
@@ -24,12 +24,20 @@ int record_step(int tick_due, int *input_x) {
   return 1;
 }
 
+// A pause or resume in play, before the steps that follow it in the same frame.
+void record_pause(player_actions *actions) {
+  if (game_state == STATE_PLAY && actions->pause && add_demo_key(&recorded, DEMO_KEY_PAUSE) != 0)
+    overflow = true;
+}
+
 // Only the keys that changed the play state are kept: P starting a game, Esc ending one that its
-// tries had not already ended. Going to the title and quitting change nothing a replay shows.
-void record_keys(int state_before, const held_keys &keys) {
+// tries had not already ended, and pauses. Going to the title and quitting change nothing a replay
+// shows.
+void record_keys(int state_before, const player_actions &actions) {
   int kind = 0;
-  if ((state_before == STATE_TITLE || state_before == STATE_GAME_OVER) && keys.p) kind = DEMO_KEY_P;
-  if (state_before == STATE_PLAY && keys.esc && game_play.tries >= 1) kind = DEMO_KEY_ESC;
+  if ((state_before == STATE_TITLE || state_before == STATE_GAME_OVER) && actions.start)
+    kind = DEMO_KEY_P;
+  if (state_before == STATE_PLAY && actions.quit && game_play.tries >= 1) kind = DEMO_KEY_ESC;
   if (kind && add_demo_key(&recorded, kind) != 0) overflow = true;
 }
 
@@ -42,6 +50,7 @@ void start_demo_recording(const char *path, uint64_t seed, const char *program) 
   recorded.entry_count = 0;
   recorded.total_steps = 0;
   overflow = false;
+  game_loop_hooks.take_actions = record_pause;
   game_loop_hooks.before_step = record_step;
   game_loop_hooks.after_branch = record_keys;
 }

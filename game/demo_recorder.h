@@ -1,5 +1,5 @@
-// Recording a played session into a demo: the seed, the mouse x of every step and the keys that
-// started and ended games.
+// Recording a played session into a demo: the seed, the catcher's x in every step and the keys
+// that started, paused and ended games.
 #pragma once
 
 #include <cstdint>

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "bitmap_font.h"
+#include "catcher_aim.h"
 #include "close_request.h"
 #include "play_rules.h"
 #include "play_sounds.h"
@@ -16,7 +17,9 @@ loop_hooks game_loop_hooks;
 
 namespace {
 
-held_keys frame_keys;
+player_actions frame_actions;
+bool paused_by_key;  // P or Pause in play, until pressed again or the game ends
+catcher_aim aim;
 
 const char *const TITLE_LINES[] = {
     "Press @P' to play game.",
@@ -84,9 +87,10 @@ void drop_stalled_ticks(void) {
   if (waiting > TICKS_PER_SECOND) logic_ticks.fetch_sub(waiting - TICKS_PER_SECOND);
 }
 
-// Play waits while another window has the focus; a timed demo runs on regardless.
+// Play waits while the player has paused it, and while another window has the focus (a timed
+// demo runs on regardless of the focus).
 bool play_paused(void) {
-  return !game_loop_hooks.no_retrace && !window_has_focus();
+  return paused_by_key || (!game_loop_hooks.no_retrace && !window_has_focus());
 }
 
 void draw_paused_line(void) {
@@ -96,14 +100,17 @@ void draw_paused_line(void) {
 }
 
 void play_branch(void) {
+  if (frame_actions.pause) paused_by_key = !paused_by_key;
   const bool paused = play_paused();
+  // A paused game takes no lane steps; a move of the mouse still tells the device used last.
+  aim_catcher(&aim, paused ? 0 : frame_actions.lane_step, mouse_x, game_play.catcher_lane);
   if (paused) {
     logic_ticks.store(0);  // the time away is not played afterwards
   } else {
     drop_stalled_ticks();
     // Every tick that has come in runs one step.
     for (;;) {
-      int input_x = mouse_x;  // read once a step: the library's thread moves it
+      int input_x = aimed_x(aim, mouse_x);  // once a step: the library's thread moves the mouse
       if (!step_due(&input_x)) break;
       clear_keybuf();  // the play screen reads held keys only
       play_event_sounds(game_step(&game_play, input_x));
@@ -113,14 +120,14 @@ void play_branch(void) {
   draw_play_frame(&game_play);
   if (paused) draw_paused_line();
   if (game_play.tries < 1) game_state = STATE_GAME_OVER;
-  if (frame_keys.esc) game_state = STATE_GAME_OVER;
+  if (frame_actions.quit) game_state = STATE_GAME_OVER;
 }
 
 void title_branch(void) {
   draw_background(DAT_TITLE);
   draw_centred_lines(TITLE_LINES, 500);
-  if (frame_keys.p) start_new_game();
-  if (frame_keys.esc) game_state = STATE_QUIT;
+  if (frame_actions.start) start_new_game();
+  if (frame_actions.quit) game_state = STATE_QUIT;
 }
 
 void game_over_branch(void) {
@@ -129,8 +136,8 @@ void game_over_branch(void) {
   draw_masked(DAT_CATCHER, FIXED_CATCHER_X, CATCHER_Y);
   draw_masked(DAT_SCENERY, SCENERY_X, SCENERY_Y);
   draw_centred_lines(GAME_OVER_LINES, 100);
-  if (frame_keys.p) start_new_game();
-  if (frame_keys.q) game_state = STATE_TITLE;
+  if (frame_actions.start) start_new_game();
+  if (frame_actions.back) game_state = STATE_TITLE;
 }
 
 }  // namespace
@@ -156,6 +163,7 @@ void present_frame(void) {
 
 void start_new_game(void) {
   begin_game(&game_play);
+  paused_by_key = false;
   logic_ticks.store(0);
   game_state = STATE_PLAY;
 }
@@ -170,8 +178,8 @@ void run_loop_iteration(void) {
     game_state = STATE_QUIT;
     return;
   }
-  frame_keys = {key[KEY_P] != 0, key[KEY_Q] != 0, key[KEY_ESC] != 0};
-  if (game_loop_hooks.take_keys) game_loop_hooks.take_keys(&frame_keys);
+  frame_actions = read_player_actions();
+  if (game_loop_hooks.take_actions) game_loop_hooks.take_actions(&frame_actions);
   const int state_before = game_state;
   switch (game_state) {
     case STATE_TITLE:
@@ -186,7 +194,7 @@ void run_loop_iteration(void) {
     default:
       break;  // nothing new is drawn; the last frame is shown again
   }
-  if (game_loop_hooks.after_branch) game_loop_hooks.after_branch(state_before, frame_keys);
+  if (game_loop_hooks.after_branch) game_loop_hooks.after_branch(state_before, frame_actions);
   present_frame();
 }
 

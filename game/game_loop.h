@@ -2,23 +2,18 @@
 #pragma once
 
 #include "play_rules.h"
-
-// The keys the branches read, taken once at the start of each frame.
-struct held_keys {
-  bool p;
-  bool q;
-  bool esc;
-};
+#include "player_actions.h"
 
 // How a demo recorder or player takes part in the loop; each hook is null in a normal game.
 struct loop_hooks {
-  // Playback: replaces the keys of the frame; may set game_state to end the loop.
-  void (*take_keys)(held_keys *keys);
+  // Sees the frame's actions before its branch runs: playback replaces them and may set
+  // game_state to end the loop; recording notes a pause, which comes before the frame's steps.
+  void (*take_actions)(player_actions *actions);
   // Before each step of the catch-up, told whether a tick is due and given the x the catcher is
   // to follow, which it may replace; the step runs when it answers non-zero.
   int (*before_step)(int tick_due, int *input_x);
-  // Recording: after the branch ran with these keys, told the state it started in.
-  void (*after_branch)(int state_before, const held_keys &keys);
+  // Recording: after the branch ran with these actions, told the state it started in.
+  void (*after_branch)(int state_before, const player_actions &actions);
   // Timing a demo: frames are presented at once, without waiting for the retrace.
   bool no_retrace;
 };
@@ -31,4 +26,5 @@ void present_frame(void);
 // The play screen of state into back_buffer: field, corner, scenery, objects, catchers and the two
 // counters. Each record's sprite becomes the bitmap of its frame.
 void draw_play_frame(play_state *state);
+// A new game, not paused; the ticks that came in before it are dropped.
 void start_new_game(void);

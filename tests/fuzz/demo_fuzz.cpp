@@ -1,5 +1,6 @@
 // Fuzzes the demo reader: any bytes are read within their bounds, and a demo it accepts holds
-// only numbers in range, counts its steps right, and reads back the same from its written text.
+// only numbers in range, counts its steps right, has no steps in a paused game (playback would
+// wait for them forever), and reads back the same from its written text.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -28,10 +29,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   require(first.entry_count >= 1 && first.entry_count <= DEMO_MAX_ENTRIES);
   require(first.entries[0].kind == DEMO_KEY_P);
   int64_t steps = 0;
+  bool paused = false;
   for (int i = 0; i < first.entry_count; ++i) {
     const demo_entry &e = first.entries[i];
-    require(e.kind == DEMO_STEPS || e.kind == DEMO_KEY_P || e.kind == DEMO_KEY_ESC);
+    require(e.kind == DEMO_STEPS || e.kind == DEMO_KEY_P || e.kind == DEMO_KEY_ESC ||
+            e.kind == DEMO_KEY_PAUSE);
+    if (e.kind == DEMO_KEY_PAUSE) paused = !paused;
+    if (e.kind == DEMO_KEY_P) require(!paused);
+    if (e.kind == DEMO_KEY_ESC) paused = false;
     if (e.kind != DEMO_STEPS) continue;
+    require(!paused);
     require(e.count >= 1 && e.count <= DEMO_MAX_RUN);
     require(e.x >= DEMO_MIN_X && e.x <= DEMO_MAX_X);
     steps += e.count;

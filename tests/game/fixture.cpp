@@ -97,3 +97,9 @@ std::string play_state_text(const play_state &state) {
   std::free(text);
   return copy;
 }
+
+bool shows_paused_line(void) {
+  const int left = SCREEN_WIDTH / 2 - text_width(&game_font, "Paused") / 2;
+  const int top = SCREEN_HEIGHT / 2 - game_font.cell_h / 2;
+  return getpixel(back_buffer, left, top) == glyph_colour('P' - 32);
+}

@@ -33,3 +33,6 @@ void free_game_data(void);
 
 // The play state as --dump-state prints it.
 std::string play_state_text(const play_state &state);
+// Whether back_buffer holds "Paused" centred on the frame, as the fixture's font draws it (its
+// first glyph's bar at the line's top left).
+bool shows_paused_line(void);

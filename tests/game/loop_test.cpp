@@ -61,7 +61,7 @@ TEST_F(GameLoop, StateTableWithHeldKeys) {
       {"title, Q does nothing",       STATE_TITLE,     {KEY_Q},                 5, STATE_TITLE    },
       {"play, nothing held",          STATE_PLAY,      {},                      5, STATE_PLAY     },
       {"play, Esc",                   STATE_PLAY,      {KEY_ESC},               5, STATE_GAME_OVER},
-      {"play, P and Q do nothing",    STATE_PLAY,      {KEY_P, KEY_Q},          5, STATE_PLAY     },
+      {"play, P pauses, Q no more",   STATE_PLAY,      {KEY_P, KEY_Q},          5, STATE_PLAY     },
       {"play, tries used up",         STATE_PLAY,      {},                      0, STATE_GAME_OVER},
       {"game over, nothing held",     STATE_GAME_OVER, {},                      0, STATE_GAME_OVER},
       {"game over, Esc does nothing", STATE_GAME_OVER, {KEY_ESC},               0, STATE_GAME_OVER},

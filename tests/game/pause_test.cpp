@@ -1,5 +1,6 @@
-// Play waits while another window has the focus, and a stall's pile of ticks is cut to one
-// second; on a real screen, with the focus moved by a second X client as a window manager would.
+// Play waits while the player has paused it by key or another window has the focus, and a stall's
+// pile of ticks is cut to one second; on a real screen, with the focus moved by a second X client
+// as a window manager would.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -64,13 +65,31 @@ class Pause : public ::testing::Test {
   static void TearDownTestSuite() { free_game_data(); }
   void SetUp() override {
     remove_int(tick_handler);  // the tests hand out the ticks themselves
-    for (int k : {KEY_P, KEY_Q, KEY_ESC}) key[k] = 0;
+    release_keys();
     start_new_game();
+    logic_ticks = 0;
+    run_loop_iteration();  // a frame with every key up: the next key down is a press
     game_loop_hooks.before_step = count_step;
     steps_run = 0;
   }
-  void TearDown() override { game_loop_hooks.before_step = nullptr; }
+  void TearDown() override {
+    game_loop_hooks.before_step = nullptr;
+    release_keys();
+  }
+  static void release_keys(void) {
+    for (int k : {KEY_P, KEY_Q, KEY_ESC, KEY_PAUSE}) key[k] = 0;
+  }
+  // One frame with `held` down (or none) and this many ticks come in.
+  static void frame(int held, int ticks) {
+    if (held) key[held] = 1;
+    logic_ticks = ticks;
+    run_loop_iteration();
+  }
 };
+
+bool shows_paused(void) {
+  return shows_paused_line();
+}
 
 TEST_F(Pause, TicksBeyondOneSecondAreDropped) {
   struct tick_case {
@@ -152,6 +171,69 @@ TEST_F(Pause, TitleAndGameOverDoNotWaitForFocus) {
   key[KEY_P] = 0;
   other.focus(_xwin.window);
   ASSERT_TRUE(focus_becomes(true));
+}
+
+// P and Pause each pause on a press and resume on the next; while paused no step runs, the ticks
+// that come in are dropped and "Paused" stands over the field, as on a loss of focus.
+TEST_F(Pause, PAndPausePauseAndResumeOnEachPress) {
+  for (int pause_key : {KEY_P, KEY_PAUSE}) {
+    SCOPED_TRACE(pause_key == KEY_P ? "P" : "Pause");
+    start_new_game();
+    steps_run = 0;
+    frame(0, 3);
+    ASSERT_EQ(steps_run, 3);
+    ASSERT_FALSE(shows_paused());
+
+    frame(pause_key, 5);  // the press pauses before the frame's steps
+    EXPECT_EQ(steps_run, 3);
+    EXPECT_TRUE(shows_paused());
+    const std::string paused_state = play_state_text(game_play);
+    for (int n = 0; n < 3; ++n) frame(pause_key, 20);  // held: still one press
+    release_keys();
+    frame(0, 20);
+    EXPECT_EQ(steps_run, 3) << "a step ran while paused";
+    EXPECT_EQ(logic_ticks.load(), 0) << "ticks counted while paused are kept";
+    EXPECT_EQ(play_state_text(game_play), paused_state);
+    EXPECT_TRUE(shows_paused());
+    EXPECT_EQ(game_state, STATE_PLAY);
+
+    frame(pause_key, 2);  // the next press resumes, without the ticks of the pause
+    EXPECT_EQ(steps_run, 5);
+    EXPECT_FALSE(shows_paused());
+    release_keys();
+  }
+}
+
+// The P held from the title into play started the game and does not pause it; once let go, P
+// pauses.
+TEST_F(Pause, ThePThatStartedTheGameDoesNotPauseIt) {
+  game_state = STATE_TITLE;
+  frame(KEY_P, 0);
+  ASSERT_EQ(game_state, STATE_PLAY);
+  for (int n = 0; n < 5; ++n) frame(KEY_P, 2);
+  EXPECT_EQ(steps_run, 10);
+  EXPECT_FALSE(shows_paused());
+  release_keys();
+  frame(0, 1);
+  frame(KEY_P, 1);
+  EXPECT_EQ(steps_run, 11);
+  EXPECT_TRUE(shows_paused());
+}
+
+// Esc ends a paused game as any other; the game P starts next is not paused.
+TEST_F(Pause, EscEndsAPausedGameAndTheNextIsNotPaused) {
+  frame(KEY_PAUSE, 1);
+  release_keys();
+  ASSERT_TRUE(shows_paused());
+  frame(KEY_ESC, 1);
+  release_keys();
+  EXPECT_EQ(game_state, STATE_GAME_OVER);
+  frame(KEY_P, 0);
+  release_keys();
+  ASSERT_EQ(game_state, STATE_PLAY);
+  frame(0, 4);
+  EXPECT_EQ(steps_run, 4);
+  EXPECT_FALSE(shows_paused());
 }
 
 }  // namespace

@@ -3,8 +3,8 @@
 # CASE one of
 #   bad-input     without DISPLAY: each unreadable demo and each misuse of the demo options ends
 #                 with one line on stderr and status 2, before the library starts
-#   timedemo      --timedemo --dump-state of every committed demo prints its committed final state
-#                 (needs DISPLAY)
+#   timedemo      --timedemo --dump-state of every committed demo (of format version 1, written
+#                 before pauses) prints its committed final state (needs DISPLAY)
 #   record        a session played with xdotool under --record, then --timedemo of the file reaches
 #                 the state the recorder reported, and --playdemo shows it and ends by itself, or
 #                 at once on Esc (needs DISPLAY)
@@ -98,13 +98,21 @@ press_for_region() {
 }
 
 # The catcher at left edge LEFT on the field, as the play screen shows it.
-catcher_at() {
+catcher_shown() {
   convert "$work/field.png" "$work/catcher.png" -geometry "+$1+565" -composite png:"$work/with_catcher.png"
-  wait_for_region "$E2E_SETTLE_SECONDS" "$work/with_catcher.png" "99x34+$1+565" same
+  region_is "$work/with_catcher.png" "99x34+$1+565" same
+}
+catcher_at() {
+  wait_until "$E2E_SETTLE_SECONDS" catcher_shown "$1" || fail "the catcher never stood at x = $1"
 }
 
-# play_session: from the title, a game in which the catcher visits every lane, ended by Esc; P
-# again for a second game in another lane, ended by Esc; Q back to the title and Esc to quit.
+# The screen stands still for half a second within 5 s: the game is paused.
+stands_still() { E2E_SETTLE_SECONDS=5 wait_settled none; }
+
+# play_session: from the title, a game in which the catcher visits every lane by mouse, then lane
+# by lane by keys, then follows the mouse again, is paused by P and resumed by Pause, and is ended
+# by Esc; P again for a second game in another lane, ended by Esc; Q back to the title and Esc to
+# quit.
 play_session() {
   export_object 3
   export_object 10
@@ -120,6 +128,20 @@ play_session() {
     xdotool mousemove "$mouse" 300
     catcher_at "$left"
   done
+  # A press is made again only when the catcher has not moved within 5 s: it was not seen.
+  local key
+  for lane in "Left 360" "Left 170" "d 360" "Right 540" "a 360"; do
+    read -r key left <<<"$lane"
+    repeat_until "$E2E_SETTLE_SECONDS" "hold_key $key" catcher_shown "$left" ||
+      fail "$key did not move the catcher to x = $left"
+  done
+  xdotool mousemove 100 300
+  catcher_at 170
+  # Paused, nothing moves; a P not seen (or seen twice) is made again until the game stands still.
+  repeat_until "$E2E_SETTLE_SECONDS" "hold_key p" stands_still || fail "P did not pause the game"
+  local paused=$settled
+  repeat_until "$E2E_SETTLE_SECONDS" "hold_key Pause" screen_differs "$paused" ||
+    fail "Pause did not resume the game"
   press_for_region Escape "$work/field.png" 160x28+300+100 differs
   press_for_region p "$work/field.png" 160x28+300+100 same
   xdotool mousemove 450 300
@@ -149,16 +171,17 @@ bad-input)
   {
     printf 'name|text|problem\n'
     printf 'empty||empty file\n'
-    printf 'other kind|hello\\n|line 1: not a vell demo (its first line is not "vell-demo 1")\n'
-    printf 'other version|vell-demo 2\\nprogram vell 9\\nseed 1\\n|line 1: format version 2; this vell reads version 1\n'
+    printf 'other kind|hello\\n|line 1: not a vell demo (its first line is not "vell-demo 2")\n'
+    printf 'other version|vell-demo 3\\nprogram vell 9\\nseed 1\\n|line 1: format version 3; this vell reads versions 1 to 2\n'
     printf 'truncated|@key P\\n5 100\\n|cut off after line 5 (no end line)\n'
     printf 'cut line|@key P\\n5 10|line 5: cut off (no line break at the end of the file)\n'
     printf 'bad seed|vell-demo 1\\nprogram p\\nseed twelve\\n|line 3: the seed does not parse\n'
     printf 'large seed|vell-demo 1\\nprogram p\\nseed 99999999999999999999\\n|line 3: the seed is out of range\n'
     printf 'zero steps|@key P\\n0 100\\nend 0\\n|line 5: step count out of range (steps 1 to 1000000, x -32768 to 32767)\n'
     printf 'x out of range|@key P\\n5 40000\\nend 5\\n|line 5: mouse x out of range (steps 1 to 1000000, x -32768 to 32767)\n'
-    printf 'bad line|@key P\\nfive 100\\nend 5\\n|line 5: expected "STEPS X", "key P", "key Esc" or "end STEPS"\n'
+    printf 'bad line|@key P\\nfive 100\\nend 5\\n|line 5: expected "STEPS X", "key P", "key Esc", "key Pause" or "end STEPS"\n'
     printf 'wrong end|@key P\\n5 100\\nend 6\\n|line 6: the end line counts 6 steps, the lines above hold 5\n'
+    printf 'steps while paused|vell-demo 2\\nprogram p\\nseed 1\\nkey P\\nkey Pause\\n5 100\\nend 5\\n|line 6: steps while the game is paused\n'
   } >"$work/table"
   while IFS='|' read -r name text problem; do
     [ "$name" = name ] && continue
@@ -202,12 +225,16 @@ timedemo)
   [ -n "${DISPLAY:-}" ] || fail "no DISPLAY"
   prepare_folder
   count=0
+  first_version=0
   for demo in "$demos"/*.demo; do
     name=$(basename "$demo" .demo)
     timedemo_reaches "$demo" "$(demo_steps "$demo")" "$demos/$name.state" "$name"
     count=$((count + 1))
+    [ "$(head -1 "$demo")" = "vell-demo 1" ] && first_version=$((first_version + 1))
   done
   [ "$count" -ge 4 ] || fail "only $count demos in $demos"
+  # Demos written before pauses existed still play: the committed ones are of that version.
+  [ "$first_version" -ge 1 ] || fail "no demo of format version 1 in $demos"
   ;;
 
 record)
@@ -220,15 +247,17 @@ record)
   done
   grep -c '^key P$' "$recorded" | grep -qx 2 || fail "the demo does not hold two games: $(cat "$recorded")"
   grep -c '^key Esc$' "$recorded" | grep -qx 2 || fail "the demo does not hold two Esc: $(cat "$recorded")"
+  [ "$(grep -c '^key Pause$' "$recorded")" -ge 2 ] || fail "the demo does not hold the pause: $(cat "$recorded")"
   steps=$(sed -n 's/^vell: recorded \([0-9]*\) steps into .*; the state at the end:$/\1/p' "$work/stderr")
   if [ -z "$steps" ] || [ "$steps" != "$(demo_steps "$recorded")" ]; then
     fail "the recorder did not report the steps of its demo: $(cat "$work/stderr")"
   fi
   sed -n '/; the state at the end:$/,$p' "$work/stderr" | tail -n +2 >"$work/recorded.state"
   grep -q '^level ' "$work/recorded.state" || fail "no state reported by the recorder"
-  # The lanes visited leave their x in the demo: each lane's mouse x is seen by some step.
-  for mouse in 100 400 700 450; do
-    grep -Eq "^[0-9]+ $mouse\$" "$recorded" || fail "no step saw mouse x $mouse: $(cat "$recorded")"
+  # The lanes visited leave their x in the demo: each lane's mouse x is seen by some step, and
+  # each lane's middle, where the keys sent the catcher.
+  for mouse in 100 400 700 450 157 409 652; do
+    grep -Eq "^[0-9]+ $mouse\$" "$recorded" || fail "no step saw x $mouse: $(cat "$recorded")"
   done
 
   timedemo_reaches "$recorded" "$steps" "$work/recorded.state" "--timedemo of the recording"

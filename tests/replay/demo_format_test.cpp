@@ -15,6 +15,7 @@ namespace {
 demo parsed;
 
 const std::string HEAD = "vell-demo 1\nprogram vell 1.0\nseed 7\n";
+const std::string HEAD_2 = "vell-demo 2\nprogram vell 1.1\nseed 7\n";
 
 struct parse_outcome {
   int status;
@@ -42,7 +43,8 @@ TEST(DemoFormat, UnreadableDemosSayWhy) {
   // clang-format off
       {"empty file",               "",                                        "empty file"                                           },
       {"another kind of file",     "hello world\n",                           "not a vell demo"                                      },
-      {"another format version",   "vell-demo 2\nprogram x\nseed 1\n",        "line 1: format version 2; this vell reads version 1" },
+      {"a later format version",   "vell-demo 3\nprogram x\nseed 1\n",        "line 1: format version 3; this vell reads versions 1 to 2"},
+      {"format version 0",         "vell-demo 0\nprogram x\nseed 1\n",        "line 1: format version 0; this vell reads versions 1 to 2"},
       {"version does not parse",   "vell-demo one\n",                         "line 1: the format version does not parse"            },
       {"no program line",          "vell-demo 1\nseed 7\n",                   "line 2: expected \"program VERSION\""                 },
       {"seed does not parse",      "vell-demo 1\nprogram p\nseed 12a\n",      "line 3: the seed does not parse"                      },
@@ -66,7 +68,13 @@ TEST(DemoFormat, UnreadableDemosSayWhy) {
       {"steps before a game",      HEAD + "5 100\n",                          "line 4: steps outside a game"                         },
       {"steps after Esc",          HEAD + "key P\n5 100\nkey Esc\n5 100\n",   "line 7: steps outside a game"                         },
       {"Esc before a game",        HEAD + "key Esc\n",                        "line 4: Esc outside a game"                           },
-      {"another key",              HEAD + "key P\nkey Q\n",                   "line 5: unknown key"                                  },
+      {"another key",              HEAD + "key P\nkey Q\n",                   "line 5: unknown key (the keys of version 1 are P and Esc)"},
+      {"another key, version 2",   HEAD_2 + "key P\nkey Q\n",                 "line 5: unknown key (the keys are P, Esc and Pause)"  },
+      {"a pause in version 1",     HEAD + "key P\nkey Pause\n",               "line 5: unknown key (the keys of version 1 are P and Esc)"},
+      {"Pause before a game",      HEAD_2 + "key Pause\n",                     "line 4: Pause outside a game"                         },
+      {"Pause after Esc",          HEAD_2 + "key P\n5 100\nkey Esc\nkey Pause\n", "line 7: Pause outside a game"                    },
+      {"steps while paused",       HEAD_2 + "key P\n5 100\nkey Pause\n5 100\n", "line 7: steps while the game is paused"            },
+      {"a new game while paused",  HEAD_2 + "key P\nkey Pause\nkey P\n",       "line 6: a new game while a game is paused"            },
       {"end count differs",        HEAD + "key P\n4 100\nend 5\n",            "line 6: the end line counts 5 steps, the lines above hold 4"},
       {"end count does not parse", HEAD + "key P\n4 100\nend four\n",         "line 6: the end line's step count does not parse"     },
       {"text after the end",       HEAD + "key P\n4 100\nend 4\n4 100\n",     "line 7: text after the end line"                      },
@@ -84,6 +92,7 @@ TEST(DemoFormat, UnreadableDemosSayWhy) {
   }
 }
 
+// Version 1, as demos were written before pauses, still reads.
 TEST(DemoFormat, ReadsStepsKeysCommentsAndTheWholeSeedRange) {
   const parse_outcome got = parse(
       "vell-demo 1\nprogram vell 1.0 (a build)\n# a comment\nseed 18446744073709551615\n\n"
@@ -108,6 +117,19 @@ TEST(DemoFormat, ReadsStepsKeysCommentsAndTheWholeSeedRange) {
   }
 }
 
+// A pause holds no steps until its resume; Esc may end a paused game, and a new one follows.
+TEST(DemoFormat, ReadsPausesOfVersion2) {
+  const parse_outcome got = parse(HEAD_2 +
+                                  "key P\n3 100\nkey Pause\nkey Pause\n2 700\nkey Pause\nkey Esc\n"
+                                  "key P\n1 5\nend 6\n");
+  ASSERT_EQ(got.status, 0) << got.error;
+  const int want[] = {DEMO_KEY_P,     DEMO_STEPS,   DEMO_KEY_PAUSE, DEMO_KEY_PAUSE, DEMO_STEPS,
+                      DEMO_KEY_PAUSE, DEMO_KEY_ESC, DEMO_KEY_P,     DEMO_STEPS};
+  ASSERT_EQ(parsed.entry_count, 9);
+  for (int i = 0; i < 9; ++i) EXPECT_EQ(parsed.entries[i].kind, want[i]) << i;
+  EXPECT_EQ(parsed.total_steps, 6);
+}
+
 demo built, back;
 
 // Steps of one x merge into one line until a line is full; the text reads back as it was built.
@@ -119,21 +141,24 @@ TEST(DemoFormat, BuiltDemoRoundTripsThroughItsText) {
   for (int i = 0; i < 5; ++i) ASSERT_EQ(add_demo_steps(&built, 410, 1), 0);
   ASSERT_EQ(add_demo_steps(&built, 160, DEMO_MAX_RUN), 0);
   ASSERT_EQ(add_demo_steps(&built, 160, 2), 0);  // the line of 160 is full: a new one
+  ASSERT_EQ(add_demo_key(&built, DEMO_KEY_PAUSE), 0);
+  ASSERT_EQ(add_demo_key(&built, DEMO_KEY_PAUSE), 0);
   ASSERT_EQ(add_demo_key(&built, DEMO_KEY_ESC), 0);
-  EXPECT_EQ(built.entry_count, 5);
+  EXPECT_EQ(built.entry_count, 7);
   EXPECT_EQ(built.entries[1].count, 5);
 
   static char text[4096];
   const long length = format_demo(built, text, sizeof text);
   ASSERT_GT(length, 0);
   EXPECT_EQ(std::string(text, static_cast<size_t>(length)),
-            "vell-demo 1\nprogram vell test\nseed 1234567890123\nkey P\n5 410\n1000000 160\n"
-            "2 160\nkey Esc\nend 1000007\n");
+            "vell-demo 2\nprogram vell test\nseed 1234567890123\nkey P\n5 410\n1000000 160\n"
+            "2 160\nkey Pause\nkey Pause\nkey Esc\nend 1000007\n");
   char error[DEMO_ERROR_SIZE];
   ASSERT_EQ(parse_demo(text, static_cast<size_t>(length), &back, error, sizeof error), 0) << error;
   EXPECT_EQ(back.seed, built.seed);
   EXPECT_EQ(back.total_steps, built.total_steps);
   ASSERT_EQ(back.entry_count, built.entry_count);
+  for (int i = 0; i < back.entry_count; ++i) EXPECT_EQ(back.entries[i].kind, built.entries[i].kind);
   EXPECT_EQ(format_demo(built, text, 20), -1) << "a text that does not fit is refused";
 }
 
@@ -166,7 +191,7 @@ TEST(DemoFormat, SaveIsAtomicAndEveryFailureIsTold) {
   std::ofstream(target) << "an older demo\n";
   ASSERT_EQ(save_demo(target.c_str(), built, error, sizeof error), 0) << error;
   EXPECT_EQ(files_in(dir), 1) << "the temporary file is gone";
-  EXPECT_EQ(read_file(target).substr(0, 12), "vell-demo 1\n") << "the older demo is replaced";
+  EXPECT_EQ(read_file(target).substr(0, 12), "vell-demo 2\n") << "the older demo is replaced";
   EXPECT_EQ(load_demo(target.c_str(), &back, error, sizeof error), 0) << error;
   EXPECT_EQ(back.total_steps, 7);
   const mode_t mask = umask(0);

@@ -39,7 +39,7 @@ class DemoLoop : public ::testing::Test {
     game_play = {};
     reset_bouncers(&game_play);
     logic_ticks = 0;
-    for (int k : {KEY_P, KEY_Q, KEY_ESC}) key[k] = 0;
+    for (int k : {KEY_P, KEY_Q, KEY_ESC, KEY_PAUSE, KEY_LEFT, KEY_RIGHT}) key[k] = 0;
     game_state = STATE_TITLE;
   }
 
@@ -52,8 +52,10 @@ class DemoLoop : public ::testing::Test {
   }
 
   // Records a session: a game lost with catch-ups of up to nine steps and the mouse away from
-  // the objects; P at once on the game-over screen; a short game ended by Esc; P and Q together,
-  // which start a game and go to the title in one frame; Esc to quit. Returns the state at the end.
+  // the objects; P at once on the game-over screen; a short game played by mouse, then by keys,
+  // paused by P over ticks that must not play and resumed by Pause, ended by Esc; P and Q
+  // together, which start a game and go to the title in one frame; Esc to quit. Returns the state
+  // at the end.
   static std::string record_session(const std::string &path) {
     seed_random(SEED);
     start_demo_recording(path.c_str(), SEED, "vell test");
@@ -71,6 +73,17 @@ class DemoLoop : public ::testing::Test {
       mouse_x = 160 + n;
       frame({}, n % 3);
     }
+    frame({KEY_LEFT}, 1);
+    frame({}, 2);
+    frame({KEY_RIGHT}, 0);
+    frame({});
+    frame({KEY_RIGHT}, 1);
+    frame({}, 2);
+    frame({KEY_P}, 3);  // the pause comes before the frame's steps
+    frame({}, 20);
+    frame({KEY_PAUSE}, 2);
+    frame({KEY_LEFT}, 1);
+    frame({}, 2);
     frame({KEY_ESC}, 2);
     EXPECT_EQ(game_state, STATE_GAME_OVER);
     EXPECT_GE(game_play.tries, 1);
@@ -93,22 +106,38 @@ TEST_F(DemoLoop, RecordedSessionTimesToItsState) {
   ASSERT_EQ(finish_demo_recording(), 0);
   load(path);
   EXPECT_EQ(played.seed, SEED);
-  // Three games; only the one ended by Esc says so. P with Q is kept as the start it was.
-  int starts = 0, escapes = 0;
+  // Three games; only the one ended by Esc says so. P with Q is kept as the start it was. The
+  // pause and its resume come with no step between; the keys' lanes are there as their middle x.
+  int starts = 0, escapes = 0, pauses = 0, lane_3_steps = 0;
   for (int i = 0; i < played.entry_count; ++i) {
-    starts += played.entries[i].kind == DEMO_KEY_P;
-    escapes += played.entries[i].kind == DEMO_KEY_ESC;
+    const demo_entry &e = played.entries[i];
+    starts += e.kind == DEMO_KEY_P;
+    escapes += e.kind == DEMO_KEY_ESC;
+    pauses += e.kind == DEMO_KEY_PAUSE;
+    if (e.kind == DEMO_KEY_PAUSE && pauses == 1) {
+      ASSERT_LT(i + 1, played.entry_count);
+      EXPECT_EQ(played.entries[i + 1].kind, DEMO_KEY_PAUSE) << "steps between pause and resume";
+      EXPECT_EQ(played.entries[i - 1].x, 652) << "the steps before the pause were not in lane 3";
+    }
+    if (e.kind == DEMO_STEPS && e.x == 652) lane_3_steps += e.count;
   }
   EXPECT_EQ(starts, 3);
   EXPECT_EQ(escapes, 1);
+  EXPECT_EQ(pauses, 2);
+  EXPECT_EQ(lane_3_steps, 5);
 
   fresh_program();
   seed_random(played.seed);
   start_demo_playback(&played, DEMO_TIME);
-  for (int n = 0; game_state != STATE_QUIT && n < 100000; ++n) run_loop_iteration();
+  int paused_frames = 0;
+  for (int n = 0; game_state != STATE_QUIT && n < 100000; ++n) {
+    run_loop_iteration();
+    paused_frames += game_state == STATE_PLAY && shows_paused_line();
+  }
   const demo_result r = finish_demo_playback();
   EXPECT_EQ(game_state, STATE_QUIT);
   EXPECT_FALSE(r.stopped);
+  EXPECT_EQ(paused_frames, 1) << "timed, a pause stands one frame";
   EXPECT_EQ(r.steps, played.total_steps);
   // One step a frame, but for the steps of a catch-up that ran after the last try was lost.
   EXPECT_GE(r.frames, r.steps - 9);
@@ -145,11 +174,16 @@ TEST_F(DemoLoop, WatchingStepsByTheTicks) {
   EXPECT_EQ(r.steps, 3);
   EXPECT_EQ(game_play.tries, before);
 
+  int paused_since = 0, paused_retraces = 0;
   for (n = 0; game_state != STATE_QUIT && n < 200000; ++n) {
     if (game_state == STATE_PLAY) logic_ticks = 4;
     run_loop_iteration();
+    const bool paused = game_state == STATE_PLAY && shows_paused_line();
+    if (paused && !paused_since) paused_since = retrace_count;
+    if (!paused && paused_since && !paused_retraces) paused_retraces = retrace_count - paused_since;
   }
   EXPECT_EQ(game_state, STATE_QUIT);
+  EXPECT_GE(paused_retraces, 70) << "the pause was not shown for a moment";
   EXPECT_EQ(finish_demo_playback().steps, played.total_steps);
   EXPECT_EQ(state_text(), recorded);
 }
