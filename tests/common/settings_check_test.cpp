@@ -11,12 +11,13 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <string>
 
 #include "settings_text.h"
-#include "test_files.h"
+#include "support/file_bytes.h"
+#include "support/headless_library.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
@@ -42,12 +43,12 @@ bool library_hangs_on(const std::string &path) {
 class SettingsCheck : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    static char folder[] = "/tmp/settings-check-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    ASSERT_EQ(chdir(folder), 0);
-    setenv("HOME", folder, 1);
-    ASSERT_EQ(install_allegro(SYSTEM_NONE, &errno, atexit), 0);
+    folder = make_scratch_folder("settings-check");
+    ASSERT_EQ(enter_as_home(folder), 0);
+    ASSERT_EQ(start_library_without_display(8), 0);
   }
+  static void TearDownTestSuite() { remove_scratch_folder(folder); }
+  static inline std::string folder;
 };
 
 // Every lead byte, followed by continuation bytes, other bytes or nothing: the same width as the
@@ -92,7 +93,7 @@ TEST_F(SettingsCheck, FlagsExactlyTheFilesTheLibraryLoopsOn) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    write_bytes("case.cfg", c.text);
+    ASSERT_EQ(write_bytes("case.cfg", c.text), 0);
     int line = -1;
     EXPECT_EQ(check_settings_file("case.cfg", &line), c.line ? 1 : 0);
     EXPECT_EQ(line, c.line);
@@ -115,8 +116,8 @@ TEST_F(SettingsCheck, NamesThatAreNoFilesNeverBlock) {
 
 TEST_F(SettingsCheck, StartupCheckNamesThePathAndLine) {
   const std::string home = getenv("HOME");
-  write_bytes(home + "/.allegrorc", "[a]\nb = 1\nc = \xfd\xba\xba\xba\xba\xba\n");
-  write_bytes("extra.cfg", "fine = 1\n");
+  ASSERT_EQ(write_bytes(home + "/.allegrorc", "[a]\nb = 1\nc = \xfd\xba\xba\xba\xba\xba\n"), 0);
+  ASSERT_EQ(write_bytes("extra.cfg", "fine = 1\n"), 0);
   testing::internal::CaptureStderr();
   EXPECT_EQ(check_startup_settings("prog", "extra.cfg"), 1);
   EXPECT_EQ(
