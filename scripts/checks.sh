@@ -34,47 +34,62 @@ stage_sanitizers() {
     ctest --output-on-failure -j"$jobs" --timeout 300 -E "$SHELL_TESTS")
 }
 
-# Each harness from its seed corpus (copied, so that the kept corpus stays small), stopped by
-# time or by run count, whichever comes first.
+# One harness from its seed corpus (copied, so that the kept corpus stays small), stopped by time
+# or by run count, whichever comes first: fuzz_harness TREE NAME. Its output goes to TREE/NAME.log,
+# a line of what it started from to TREE/NAME.summary.
+fuzz_harness() {
+  local tree=$1 harness=$2 work limits quarantine status=0
+  work=$(mktemp -d)
+  cp "$root/tests/fuzz/$harness/"* "$work/"
+  # The demo reader starts from the committed demos too.
+  [ "$harness" = demo ] && cp "$root/tests/replay/"*.demo "$work/"
+  limits=(-rss_limit_mb=2048) quarantine=""
+  # The datafile harnesses also start from the files the build ships, and must never lead to
+  # an allocation above the datafile check's 64 MB cap; a small quarantine keeps the
+  # sanitizer's own memory from hiding what the loads take.
+  case $harness in
+    game_data) cp "$root/build/dist/vellres/vell.dat" "$work/shipped_vell.dat" ;;
+    locale_datafiles) cp "$root/build/dist/keyboard.dat" "$root/build/dist/language.dat" "$work/" ;;
+  esac
+  case $harness in
+    game_data | locale_datafiles) limits=(-malloc_limit_mb=64 -rss_limit_mb=128) quarantine=:quarantine_size_mb=8 ;;
+  esac
+  echo "fuzz_$harness: ${FUZZ_SECONDS:-30} s from $(ls "$work" | wc -l) seeds" >"$tree/$harness.summary"
+  ASAN_OPTIONS=detect_leaks=1$quarantine UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+    "$tree/tests/fuzz/fuzz_$harness" -max_total_time="${FUZZ_SECONDS:-30}" -runs=20000000 \
+    -timeout=10 "${limits[@]}" -print_final_stats=1 \
+    -artifact_prefix="$tree/artifacts/$harness-" "$work" >"$tree/$harness.log" 2>&1 || status=1
+  rm -rf "$work"
+  return $status
+}
+
+# The harnesses run side by side, each for its own time; their reports follow in a fixed order.
 stage_fuzz() {
   local tree=$root/build-fuzz flags="-fsanitize=fuzzer-no-link,address,undefined"
+  local harnesses=(error_split settings locale_lists title_cut demo game_data locale_datafiles)
   CC=clang CXX=clang++ cmake -S "$root" -B "$tree" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELL_FUZZ=ON \
     -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" >/dev/null &&
-    cmake --build "$tree" -j"$jobs" --target fuzz_error_split fuzz_settings fuzz_locale_lists fuzz_title_cut \
-      fuzz_demo fuzz_game_data fuzz_locale_datafiles >"$tree/build.log" 2>&1 ||
+    cmake --build "$tree" -j"$jobs" --target "${harnesses[@]/#/fuzz_}" >"$tree/build.log" 2>&1 ||
     { tail -40 "$tree/build.log"; return 1; }
-  local status=0 harness work limits quarantine
+  local status=0 harness pids=() i crash
   mkdir -p "$tree/artifacts"
-  for harness in error_split settings locale_lists title_cut demo game_data locale_datafiles; do
-    work=$(mktemp -d)
-    cp "$root/tests/fuzz/$harness/"* "$work/"
-    # The demo reader starts from the committed demos too.
-    [ "$harness" = demo ] && cp "$root/tests/replay/"*.demo "$work/"
-    limits=(-rss_limit_mb=2048) quarantine=""
-    # The datafile harnesses also start from the files the build ships, and must never lead to
-    # an allocation above the datafile check's 64 MB cap; a small quarantine keeps the
-    # sanitizer's own memory from hiding what the loads take.
-    case $harness in
-      game_data) cp "$root/build/dist/vellres/vell.dat" "$work/shipped_vell.dat" ;;
-      locale_datafiles) cp "$root/build/dist/keyboard.dat" "$root/build/dist/language.dat" "$work/" ;;
-    esac
-    case $harness in
-      game_data | locale_datafiles) limits=(-malloc_limit_mb=64 -rss_limit_mb=128) quarantine=:quarantine_size_mb=8 ;;
-    esac
-    echo "fuzz_$harness: ${FUZZ_SECONDS:-30} s from $(ls "$work" | wc -l) seeds"
-    if ! ASAN_OPTIONS=detect_leaks=1$quarantine UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-        "$tree/tests/fuzz/fuzz_$harness" -max_total_time="${FUZZ_SECONDS:-30}" -runs=20000000 \
-        -timeout=10 "${limits[@]}" -print_final_stats=1 \
-        -artifact_prefix="$tree/artifacts/$harness-" "$work" >"$tree/$harness.log" 2>&1; then
+  for harness in "${harnesses[@]}"; do
+    fuzz_harness "$tree" "$harness" &
+    pids+=($!)
+  done
+  for i in "${!harnesses[@]}"; do
+    harness=${harnesses[$i]}
+    if wait "${pids[$i]}"; then
+      cat "$tree/$harness.summary"
+      grep -E '^(Done|stat::number_of_executed_units)' "$tree/$harness.log"
+    else
+      cat "$tree/$harness.summary" 2>/dev/null
       grep -v '^#' "$tree/$harness.log" | tail -40
       for crash in "$tree/artifacts/$harness-"*; do
         [ -f "$crash" ] && { echo "input $crash:"; od -A d -c "$crash" | head -20; }
       done
       status=1
-    else
-      grep -E '^(Done|stat::number_of_executed_units)' "$tree/$harness.log"
     fi
-    rm -rf "$work"
   done
   return $status
 }

@@ -1,15 +1,11 @@
 // The generators' shared writers and shapes, read back by the library and checked point by point.
 #include <allegro.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -17,6 +13,9 @@
 #include "file_bytes.h"
 #include "midi_file.h"
 #include "shapes.h"
+#include "support/file_bytes.h"
+#include "support/headless_library.h"
+#include "support/scratch_folder.h"
 #include "wav_file.h"
 
 namespace fs = std::filesystem;
@@ -25,18 +24,14 @@ namespace {
 
 class Writers : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { ASSERT_EQ(install_allegro(SYSTEM_NONE, &errno, atexit), 0); }
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("asset_writers_" + std::to_string(getpid()));
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-  std::string path(const char *name) const { return (dir / name).string(); }
+  static void SetUpTestSuite() { ASSERT_EQ(start_library_without_display(8), 0); }
+  void SetUp() override { ASSERT_FALSE(dir.path().empty()); }
+  std::string path(const char *name) const { return dir.file(name); }
   static std::vector<uint8_t> read(const std::string &p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string bytes = read_bytes(p);
+    return {bytes.begin(), bytes.end()};
   }
-  fs::path dir;
+  scratch_folder dir{"asset_writers"};
 };
 
 TEST(ByteOrder, EachWidthInEachOrderKeepsOnlyItsLowBytes) {
@@ -156,7 +151,7 @@ TEST_F(Writers, WavOfAnotherSampleSizeIsRefusedAndWritesNothing) {
 TEST_F(Writers, EveryFailureToWriteIsReported) {
   const std::vector<uint8_t> bytes(100000, 7);
   EXPECT_EQ(write_bytes(path("missing/folder/file").c_str(), bytes), -1);
-  EXPECT_EQ(write_bytes(dir.string().c_str(), bytes), -1);
+  EXPECT_EQ(write_bytes(dir.path().c_str(), bytes), -1);
   EXPECT_EQ(write_bytes("/dev/full", bytes), -1);  // opens, but takes no byte
   EXPECT_EQ(write_midi_file(path("missing/tune.mid").c_str(), 96,
                             {

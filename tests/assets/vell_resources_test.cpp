@@ -9,6 +9,7 @@
 
 #include "bitmap_font.h"
 #include "startup.h"
+#include "support/headless_library.h"
 
 static const std::string res = VELLRES_DIR "/";
 
@@ -22,7 +23,7 @@ static int mask_pixels(BITMAP *b) {
 class Datafile : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    ASSERT_EQ(install_allegro(SYSTEM_NONE, &errno, atexit), 0);
+    ASSERT_EQ(start_library_without_display(8), 0);
     set_color_conversion(COLORCONV_NONE);
     data = load_datafile((res + "vell.dat").c_str());
   }
@@ -144,7 +145,7 @@ TEST_F(Datafile, EveryGlyphInksOnlyItsOwnWidthOfItsCell) {
 }
 
 TEST(IntroFiles, LogosLoadAndFitTheScreen) {
-  ASSERT_EQ(install_allegro(SYSTEM_NONE, &errno, atexit), 0);
+  ASSERT_EQ(start_library_without_display(8), 0);
   for (const char *name : {"logo2.bmp", "trellogo.bmp"}) {
     BITMAP *b = load_bitmap((res + name).c_str(), nullptr);
     ASSERT_NE(b, nullptr) << name;

@@ -1,14 +1,13 @@
 // The compiled-in colour font: its two glyph ranges, glyph sizes and the colours that text takes.
+#include <gtest/gtest.h>
+
 #include <set>
 #include <utility>
 #include <vector>
 
-#include "library_fixture.h"
 #include "setup_data.h"
 
 namespace {
-
-testing::Environment* const library = testing::AddGlobalTestEnvironment(new library_environment);
 
 FONT* setup_font() {
   return static_cast<FONT*>(setup_data[SETUP_FONT].dat);

@@ -1,12 +1,11 @@
 // The compiled-in datafile's table of objects, its picture, palette and test sound.
+#include <gtest/gtest.h>
+
 #include <set>
 
-#include "library_fixture.h"
 #include "setup_data.h"
 
 namespace {
-
-testing::Environment* const library = testing::AddGlobalTestEnvironment(new library_environment);
 
 TEST(SetupData, ObjectsHaveTheirTypesAndSizesAndNoProperties) {
   struct row {

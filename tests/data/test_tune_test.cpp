@@ -1,13 +1,12 @@
 // The compiled-in test tune, read back event by event from the stored track data.
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
-#include "library_fixture.h"
 #include "setup_data.h"
 
 namespace {
-
-testing::Environment* const library = testing::AddGlobalTestEnvironment(new library_environment);
 
 // What one track holds, as a MIDI player would see it.
 struct track_summary {

@@ -7,7 +7,7 @@
 #include "frame/dialog_stack.h"
 #include "frame/help_line.h"
 #include "frame/notice.h"
-#include "setup_fixture.h"
+#include "frame_fixture.h"
 
 namespace {
 

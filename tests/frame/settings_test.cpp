@@ -10,8 +10,9 @@
 
 #include "frame/save_exit.h"
 #include "frame/startup.h"
-#include "setup_fixture.h"
+#include "frame_fixture.h"
 #include "sound/sound_params.h"
+#include "support/file_bytes.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ class Settings : public ::testing::Test {
   // Starts the settings load over a given allegro.cfg, or none.
   static void load(const char *file_text) {
     if (file_text)
-      write_file("allegro.cfg", file_text);
+      ASSERT_EQ(write_bytes("allegro.cfg", file_text), 0);
     else
       unlink("allegro.cfg");
     load_settings();
@@ -155,15 +156,16 @@ TEST_F(Settings, SaveKeepsOtherSectionsAndChangesOfOtherPrograms) {
       "[system]\nkeyboard = de\nlanguage = fr\n"
       "[sound]\ndigi_card = ALSA\n");
   // Meanwhile another program changes the file.
-  write_file("allegro.cfg",
-             "[graphics]\ngfx_card = XWIN\ngfx_cardw = 1\n"
-             "[system]\nkeyboard = it\nlanguage = fr\n"
-             "[other]\nadded = yes\n");
+  ASSERT_EQ(write_bytes("allegro.cfg",
+                        "[graphics]\ngfx_card = XWIN\ngfx_cardw = 1\n"
+                        "[system]\nkeyboard = it\nlanguage = fr\n"
+                        "[other]\nadded = yes\n"),
+            0);
   snprintf(keyboard_setting, sizeof keyboard_setting, "fr");
   EXPECT_EQ(save_and_exit(), 4);
   flush_config_file();
 
-  Sections file = parse(read_file("allegro.cfg"));
+  Sections file = parse(read_bytes("allegro.cfg"));
   EXPECT_EQ(file["graphics"]["gfx_card"], "XWIN");
   EXPECT_EQ(file["graphics"]["gfx_cardw"], "1");
   EXPECT_EQ(file["other"]["added"], "yes");

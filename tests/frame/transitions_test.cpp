@@ -5,7 +5,7 @@
 #include "frame/dialog_stack.h"
 #include "frame/help_line.h"
 #include "frame/main_menu.h"
-#include "setup_fixture.h"
+#include "frame_fixture.h"
 
 namespace {
 

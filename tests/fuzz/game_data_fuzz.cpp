@@ -8,12 +8,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "game_loop.h"
 #include "play_rules.h"
 #include "play_sounds.h"
-#include "scratch_library.h"
 #include "startup.h"
+#include "support/file_bytes.h"
+#include "support/headless_library.h"
 
 namespace {
 
@@ -24,18 +26,10 @@ int sweeping_mouse_x(int step) {
   return step * 37 % SCREEN_WIDTH;
 }
 
-bool write_game_data(const uint8_t *data, size_t size) {
-  FILE *f = std::fopen("vellres/vell.dat", "wb");
-  if (!f) return false;
-  const bool written = std::fwrite(data, 1, size, f) == size;
-  return std::fclose(f) == 0 && written;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-  char folder[] = "/tmp/game-data-fuzz-XXXXXX";
-  start_library_in_scratch_folder(folder);
+  if (start_library_in_scratch_folder("game-data-fuzz", 8).empty()) std::abort();
   if (mkdir("vellres", 0700) != 0) std::abort();
   // The game's screen depth, with every loaded bitmap converted to it as the game has it.
   set_color_depth(16);
@@ -46,7 +40,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  if (!write_game_data(data, size)) std::abort();
+  const std::string bytes(reinterpret_cast<const char *>(data), size);
+  if (write_bytes("vellres/vell.dat", bytes) != 0) std::abort();
   const bool accepted = game_data_loadable();
   if (load_game_data() != 0) {
     // What the check accepts, the library must load.

@@ -14,7 +14,8 @@
 
 #include "frame/startup.h"
 #include "input/locale_page.h"
-#include "scratch_library.h"
+#include "support/file_bytes.h"
+#include "support/headless_library.h"
 
 namespace {
 
@@ -26,13 +27,6 @@ void require(bool condition, const char *what) {
   std::abort();
 }
 
-bool write_file(const char *path, const uint8_t *data, size_t size) {
-  FILE *f = std::fopen(path, "wb");
-  if (!f) return false;
-  const bool written = std::fwrite(data, 1, size, f) == size;
-  return std::fclose(f) == 0 && written;
-}
-
 }  // namespace
 
 // The page's alerts need a screen; the harness records their first line instead.
@@ -41,14 +35,14 @@ extern "C" void __wrap__Z10page_alertPKcS0_S0_(const char *line1, const char *, 
 }
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-  char folder[] = "/tmp/locale-datafiles-fuzz-XXXXXX";
-  start_library_in_scratch_folder(folder);
+  if (start_library_in_scratch_folder("locale-datafiles-fuzz", 8).empty()) std::abort();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  const std::string bytes(reinterpret_cast<const char *>(data), size);
   for (const locale_list &list : locale_lists)
-    if (!write_file(list.datafile, data, size)) std::abort();
+    if (write_bytes(list.datafile, bytes) != 0) std::abort();
   const bool accepted = check_datafile("keyboard.dat", LOCALE_DATA_RULES) == DATAFILE_LOADABLE;
   ustrzcpy(keyboard_setting, sizeof keyboard_setting, "us");
   ustrzcpy(language_setting, sizeof language_setting, "en");

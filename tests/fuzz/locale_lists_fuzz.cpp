@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "input/locale_page.h"
-#include "scratch_library.h"
+#include "support/headless_library.h"
 #include "utf8.h"
 
 namespace {
@@ -94,8 +94,7 @@ void require(bool condition, const char *what) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-  char folder[] = "/tmp/locale-fuzz-XXXXXX";
-  start_library_in_scratch_folder(folder);
+  if (start_library_in_scratch_folder("locale-fuzz", 8).empty()) std::abort();
   return 0;
 }
 

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "../settings/settings_library.h"
 #include "frame/settings_edit.h"
-#include "scratch_library.h"
 #include "settings_text.h"
+#include "support/headless_library.h"
+#include "support/library_reading.h"
 #include "utf8.h"
 
 namespace {
@@ -82,8 +82,7 @@ std::string trimmed(const std::string &text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-  char folder[] = "/tmp/settings-fuzz-XXXXXX";
-  start_library_in_scratch_folder(folder);
+  if (start_library_in_scratch_folder("settings-fuzz", 8).empty()) std::abort();
   return 0;
 }
 

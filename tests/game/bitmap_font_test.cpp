@@ -3,15 +3,16 @@
 
 #include <gtest/gtest.h>
 
-#include "fixture.h"
 #include "startup.h"
+#include "support/game_fixture.h"
+#include "support/headless_library.h"
 
 namespace {
 
 class BitmapFont : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    start_library_headless();
+    ASSERT_EQ(start_library_without_display(16), 0);
     game_data = make_test_datafile();
     init_game_font();
   }

@@ -3,19 +3,16 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
-
-#include <filesystem>
 
 #include "startup.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
 TEST(Intro, OddSizedLogoIsCentredWithHalvesToEven) {
   init_system();
-  char folder[] = "/tmp/vell-intro.XXXXXX";
-  ASSERT_NE(mkdtemp(folder), nullptr);
-  ASSERT_EQ(chdir(folder), 0);
+  scratch_folder folder("vell-intro");
+  ASSERT_EQ(folder.enter(), 0);
   ASSERT_EQ(mkdir("vellres", 0755), 0);
 
   // 301 x 151: 400 - 150.5 and 300 - 75.5 are halves, which go to 250 and 224.
@@ -35,7 +32,6 @@ TEST(Intro, OddSizedLogoIsCentredWithHalvesToEven) {
   EXPECT_EQ(getpixel(screen, 250, 223), black);
   EXPECT_EQ(getpixel(screen, 551, 374), black);
   EXPECT_EQ(getpixel(screen, 550, 375), black);
-  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // per press, the mouse takes over again when it moves, and a paused game takes no presses.
 #include <gtest/gtest.h>
 
-#include "fixture.h"
+#include "support/game_fixture.h"
 #include "game_loop.h"
 #include "startup.h"
 

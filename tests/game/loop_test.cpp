@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "bitmap_font.h"
-#include "fixture.h"
 #include "game_loop.h"
 #include "play_rules.h"
 #include "startup.h"
+#include "support/game_fixture.h"
 
 namespace {
 

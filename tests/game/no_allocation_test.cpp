@@ -5,9 +5,10 @@
 
 #include <cstddef>
 
-#include "fixture.h"
 #include "play_rules.h"
 #include "startup.h"
+#include "support/game_fixture.h"
+#include "support/headless_library.h"
 
 extern "C" {
 void *__libc_malloc(size_t size);
@@ -44,7 +45,7 @@ namespace {
 int seen[EVENT_CROSSED + 1];
 
 TEST(NoAllocation, ThousandsOfPlaySteps) {
-  start_library_headless();
+  ASSERT_EQ(start_library_without_display(16), 0);
   game_data = make_test_datafile();
   seed_random(2024);
   static play_state play;

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "bitmap_font.h"
-#include "fixture.h"
 #include "game_loop.h"
 #include "play_rules.h"
 #include "startup.h"
+#include "support/game_fixture.h"
 #include "window_focus.h"
 
 // The X headers after the others: their macros (None, Bool, Status) would break the ones above.

@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "fixture.h"
 #include "startup.h"
+#include "support/game_fixture.h"
+#include "support/headless_library.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ struct event_record {
 class PlayRules : public ::testing::Test {
  public:
   static void SetUpTestSuite() {
-    start_library_headless();
+    ASSERT_EQ(start_library_without_display(16), 0);
     game_data = make_test_datafile();
   }
   static void TearDownTestSuite() {

@@ -7,51 +7,38 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "bitmap_font.h"
-#include "fixture.h"
 #include "play_rules.h"
+#include "support/file_bytes.h"
+#include "support/headless_library.h"
+#include "support/scratch_folder.h"
 
 namespace {
-
-std::string read_file(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // Runs each test in a scratch folder of its own, as the game's working directory.
 class LoadGameData : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    start_library_headless();
+    ASSERT_EQ(start_library_without_display(16), 0);
     set_color_conversion(COLORCONV_TOTAL);
   }
-  void SetUp() override {
-    char pattern[] = "/tmp/vell-startup.XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-    ASSERT_EQ(getcwd(previous_, sizeof previous_), previous_);
-    ASSERT_EQ(chdir(folder_.c_str()), 0);
-  }
+  void SetUp() override { ASSERT_EQ(folder_.enter(), 0); }
   void TearDown() override {
     if (game_data) unload_datafile(game_data);
     game_data = nullptr;
-    ASSERT_EQ(chdir(previous_), 0);
-    std::filesystem::remove_all(folder_);
+    ASSERT_EQ(folder_.leave(), 0);
   }
-  std::string folder_;
-  char previous_[4096];
+  scratch_folder folder_{"vell-startup"};
 };
 
 TEST_F(LoadGameData, MissingDatafileIsLoggedWithCrLf) {
   EXPECT_EQ(load_game_data(), -1);
   EXPECT_EQ(game_data, nullptr);
-  EXPECT_EQ(read_file("log.txt"), "Not dat file.\r\n");
+  EXPECT_EQ(read_bytes("log.txt"), "Not dat file.\r\n");
   log_line("second");
-  EXPECT_EQ(read_file("log.txt"), "Not dat file.\r\nsecond\r\n");
+  EXPECT_EQ(read_bytes("log.txt"), "Not dat file.\r\nsecond\r\n");
 }
 
 TEST_F(LoadGameData, DatafileOfAnotherLayoutIsRefused) {
@@ -62,20 +49,20 @@ TEST_F(LoadGameData, DatafileOfAnotherLayoutIsRefused) {
   unload_datafile(readable);
   EXPECT_EQ(load_game_data(), -1);
   EXPECT_EQ(game_data, nullptr);
-  EXPECT_EQ(read_file("log.txt"), "Not dat file.\r\n");
+  EXPECT_EQ(read_bytes("log.txt"), "Not dat file.\r\n");
 }
 
 // The library's loader crashes on a datafile cut short; the game refuses it before loading.
 TEST_F(LoadGameData, TheBuiltDatafileCutShortIsRefused) {
-  const std::string whole = read_file(BUILT_GAME_DIR "/vellres/vell.dat");
+  const std::string whole = read_bytes(BUILT_GAME_DIR "/vellres/vell.dat");
   if (whole.empty()) GTEST_SKIP() << "vellres/vell.dat has not been built";
   ASSERT_EQ(mkdir("vellres", 0755), 0);
   for (const size_t size : {size_t{10}, whole.size() / 4, whole.size() / 2, whole.size() - 1}) {
     std::remove("log.txt");
-    std::ofstream("vellres/vell.dat", std::ios::binary | std::ios::trunc) << whole.substr(0, size);
+    ASSERT_EQ(write_bytes("vellres/vell.dat", whole.substr(0, size)), 0);
     EXPECT_EQ(load_game_data(), -1) << "cut to " << size;
     EXPECT_EQ(game_data, nullptr);
-    EXPECT_EQ(read_file("log.txt"), "Not dat file.\r\n") << "cut to " << size;
+    EXPECT_EQ(read_bytes("log.txt"), "Not dat file.\r\n") << "cut to " << size;
   }
 }
 
@@ -85,7 +72,7 @@ TEST_F(LoadGameData, TheBuiltDatafileLoadsInTheGamesLayout) {
   ASSERT_EQ(chdir(BUILT_GAME_DIR), 0);
   ASSERT_EQ(load_game_data(), 0);
   EXPECT_NE(access("log.txt", F_OK), 0) << "a good load logs nothing";
-  ASSERT_EQ(chdir(folder_.c_str()), 0);
+  ASSERT_EQ(chdir(folder_.path().c_str()), 0);
 
   for (int i = 0; i < DAT_COUNT; ++i) {
     if (DATA_OBJECTS[i].kind != DAT_BITMAP) continue;

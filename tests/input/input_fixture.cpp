@@ -10,7 +10,9 @@
 
 #include "frame/dialog_stack.h"
 #include "frame/main_menu.h"
-#include "setup_fixture.h"
+#include "frame_fixture.h"
+#include "support/file_bytes.h"
+#include "support/scratch_folder.h"
 
 std::string start_setup_for_input_tests(void) {
   std::string folder = start_setup_in_temp_folder();
@@ -21,7 +23,7 @@ std::string start_setup_for_input_tests(void) {
 std::string input_page_test::home;
 
 static void remove_home(void) {
-  remove_folder(input_page_test::home);
+  remove_scratch_folder(input_page_test::home);
 }
 
 // The setup starts once per process; every suite after the first finds it running.
@@ -32,12 +34,6 @@ void input_page_test::SetUpTestSuite() {
   atexit(remove_home);
 }
 
-void remove_folder(const std::string &folder) {
-  if (folder.rfind("/tmp/", 0) != 0) return;
-  std::error_code ignored;  // a folder left in /tmp harms nothing
-  std::filesystem::remove_all(folder, ignored);
-}
-
 bool make_datafile(const std::string &path, const std::vector<datafile_object> &objects) {
   std::string folder = path + ".src";
   std::error_code error;
@@ -46,7 +42,7 @@ bool make_datafile(const std::string &path, const std::vector<datafile_object> &
   if (error || !std::filesystem::create_directory(folder, error)) return false;
   std::string command = "cd '" + folder + "' && " DAT_TOOL " -a -n0 -s1 -t DATA '" + path + "'";
   for (const datafile_object &object : objects) {
-    write_file(folder + "/" + object.file_name, object.text);
+    if (write_bytes(folder + "/" + object.file_name, object.text) != 0) return false;
     command += " '" + object.file_name + "'";
   }
   return system((command + " >/dev/null 2>&1").c_str()) == 0;

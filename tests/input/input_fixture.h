@@ -12,9 +12,6 @@
 // Returns the folder, empty on failure.
 std::string start_setup_for_input_tests(void);
 
-// Removes a folder made by start_setup_for_input_tests with all it holds.
-void remove_folder(const std::string &folder);
-
 // Base of the page tests: the setup started once per process in its own folder, which is removed
 // at exit.
 class input_page_test : public ::testing::Test {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "support/headless_library.h"
+
 namespace {
 
 struct datafile_object {
@@ -51,7 +53,7 @@ std::map<std::string, std::string> entries_of(const std::string &config_path, co
 
 class LocaleData : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { ASSERT_EQ(install_allegro(SYSTEM_NONE, &errno, atexit), 0); }
+  static void SetUpTestSuite() { ASSERT_EQ(start_library_without_display(8), 0); }
 };
 
 TEST_F(LocaleData, KeyboardLayoutsAreNamed) {

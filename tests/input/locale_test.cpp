@@ -13,7 +13,7 @@
 #include "frame/startup.h"
 #include "input/locale_page.h"
 #include "input_fixture.h"
-#include "setup_fixture.h"
+#include "support/file_bytes.h"
 
 namespace {
 
@@ -182,7 +182,7 @@ TEST_F(Locale, UnreadableDatafileGivesItsErrorAndTheOtherListStillWorks) {
     SCOPED_TRACE(c.what);
     SetUp();
     std::string path = home + "/" + c.file;
-    std::string bytes = read_file(path);
+    std::string bytes = read_bytes(path);
     ASSERT_GT(bytes.size(), 40u);
     const size_t chunk = bytes.find("DATA");
     ASSERT_NE(chunk, std::string::npos);
@@ -191,14 +191,14 @@ TEST_F(Locale, UnreadableDatafileGivesItsErrorAndTheOtherListStillWorks) {
         remove(path.c_str());
         break;
       case NOT_DATAFILE:
-        write_file(path, "slh.ALL.not a datafile at all");
+        ASSERT_EQ(write_bytes(path, "slh.ALL.not a datafile at all"), 0);
         break;
       case CUT_SHORT:
-        write_file(path, bytes.substr(0, bytes.size() / 2));
+        ASSERT_EQ(write_bytes(path, bytes.substr(0, bytes.size() / 2)), 0);
         break;
       case CHUNK_SIZE:
         bytes[chunk + 8] = '\x7f';  // the high byte of the unpacked size
-        write_file(path, bytes);
+        ASSERT_EQ(write_bytes(path, bytes), 0);
         break;
     }
     locale_dialog[KEYBOARDS].d1 = locale_dialog[LANGUAGES].d1 = 0;

@@ -12,7 +12,7 @@
 #include "input/joystick_page.h"
 #include "input/mouse_page.h"
 #include "input_fixture.h"
-#include "setup_fixture.h"
+#include "support/file_bytes.h"
 
 namespace {
 
@@ -23,11 +23,11 @@ class Mouse : public input_page_test {
   // Save and Exit into a fresh allegro.cfg, written at once instead of at exit; the working
   // configuration is made again afterwards for the next test. Returns the file.
   static std::string save(const std::string &file_before) {
-    write_file(home + "/allegro.cfg", file_before);
+    EXPECT_EQ(write_bytes(home + "/allegro.cfg", file_before), 0);
     EXPECT_EQ(save_and_exit(), HANDLER_CLOSE);
     flush_config_file();
-    std::string saved = read_file(home + "/allegro.cfg");
-    write_file(home + "/allegro.cfg", "");
+    std::string saved = read_bytes(home + "/allegro.cfg");
+    EXPECT_EQ(write_bytes(home + "/allegro.cfg", ""), 0);
     load_settings();
     return saved;
   }

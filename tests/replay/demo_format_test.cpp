@@ -7,8 +7,10 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
+
+#include "support/file_bytes.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
@@ -164,11 +166,6 @@ TEST(DemoFormat, BuiltDemoRoundTripsThroughItsText) {
 
 namespace fs = std::filesystem;
 
-std::string read_file(const fs::path &path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 int files_in(const fs::path &dir) {
   int n = 0;
   for (const auto &entry : fs::directory_iterator(dir)) n += entry.is_regular_file() ? 1 : 0;
@@ -177,9 +174,9 @@ int files_in(const fs::path &dir) {
 
 // The file appears whole or not at all, and a failed write leaves nothing behind.
 TEST(DemoFormat, SaveIsAtomicAndEveryFailureIsTold) {
-  const fs::path dir = fs::path(testing::TempDir()) / "demo_save";
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const scratch_folder scratch("demo-save");
+  ASSERT_FALSE(scratch.path().empty());
+  const fs::path dir = scratch.path();
   built = {};
   built.seed = 3;
   std::snprintf(built.program, sizeof built.program, "vell test");
@@ -188,10 +185,10 @@ TEST(DemoFormat, SaveIsAtomicAndEveryFailureIsTold) {
   char error[DEMO_ERROR_SIZE] = "";
 
   const fs::path target = dir / "game.demo";
-  std::ofstream(target) << "an older demo\n";
+  ASSERT_EQ(write_bytes(target, "an older demo\n"), 0);
   ASSERT_EQ(save_demo(target.c_str(), built, error, sizeof error), 0) << error;
   EXPECT_EQ(files_in(dir), 1) << "the temporary file is gone";
-  EXPECT_EQ(read_file(target).substr(0, 12), "vell-demo 2\n") << "the older demo is replaced";
+  EXPECT_EQ(read_bytes(target).substr(0, 12), "vell-demo 2\n") << "the older demo is replaced";
   EXPECT_EQ(load_demo(target.c_str(), &back, error, sizeof error), 0) << error;
   EXPECT_EQ(back.total_steps, 7);
   const mode_t mask = umask(0);
@@ -209,26 +206,23 @@ TEST(DemoFormat, SaveIsAtomicAndEveryFailureIsTold) {
   EXPECT_NE(std::string(error).find("cannot rename"), std::string::npos) << error;
   EXPECT_EQ(files_in(dir), 1);
   EXPECT_TRUE(fs::is_directory(dir / "taken.demo" / "inside"));
-
-  fs::remove_all(dir);
 }
 
 TEST(DemoFormat, LoadTellsMissingAndOversizedFiles) {
   char error[DEMO_ERROR_SIZE] = "";
-  const fs::path dir = fs::path(testing::TempDir()) / "demo_load";
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const scratch_folder scratch("demo-load");
+  ASSERT_FALSE(scratch.path().empty());
+  const fs::path dir = scratch.path();
   EXPECT_EQ(load_demo((dir / "none.demo").c_str(), &back, error, sizeof error), -1);
   EXPECT_STREQ(error, "cannot open: No such file or directory");
 
   const fs::path big = dir / "big.demo";
-  std::ofstream(big) << HEAD << std::string(DEMO_MAX_FILE, '#');
+  ASSERT_EQ(write_bytes(big, HEAD + std::string(DEMO_MAX_FILE, '#')), 0);
   EXPECT_EQ(load_demo(big.c_str(), &back, error, sizeof error), -1);
   EXPECT_STREQ(error, "larger than 8388608 bytes");
 
   EXPECT_EQ(load_demo(dir.c_str(), &back, error, sizeof error), -1) << "a folder is no demo";
   EXPECT_STREQ(error, "cannot read: Is a directory");
-  fs::remove_all(dir);
 }
 
 }  // namespace

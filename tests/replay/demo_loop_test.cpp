@@ -9,9 +9,10 @@
 #include "demo_format.h"
 #include "demo_player.h"
 #include "demo_recorder.h"
-#include "fixture.h"
 #include "game_loop.h"
 #include "startup.h"
+#include "support/game_fixture.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
@@ -30,7 +31,10 @@ class DemoLoop : public ::testing::Test {
     remove_int(tick_handler);  // the ticks are set by the tests alone
   }
   static void TearDownTestSuite() { free_game_data(); }
-  void SetUp() override { fresh_program(); }
+  void SetUp() override {
+    ASSERT_FALSE(scratch.path().empty());
+    fresh_program();
+  }
   void TearDown() override { game_loop_hooks = {}; }
 
   // The play state of a program that has just started.
@@ -98,10 +102,12 @@ class DemoLoop : public ::testing::Test {
     char error[DEMO_ERROR_SIZE];
     ASSERT_EQ(load_demo(path.c_str(), &played, error, sizeof error), 0) << error;
   }
+
+  const scratch_folder scratch{"demo-loop"};
 };
 
 TEST_F(DemoLoop, RecordedSessionTimesToItsState) {
-  const std::string path = testing::TempDir() + "/session.demo";
+  const std::string path = scratch.file("session.demo");
   const std::string recorded = record_session(path);
   ASSERT_EQ(finish_demo_recording(), 0);
   load(path);
@@ -148,7 +154,7 @@ TEST_F(DemoLoop, RecordedSessionTimesToItsState) {
 // Watching takes one step per tick that has come in, and stands on the title and the game-over
 // screens for a moment before the demo's keys act.
 TEST_F(DemoLoop, WatchingStepsByTheTicks) {
-  const std::string path = testing::TempDir() + "/watched.demo";
+  const std::string path = scratch.file("watched.demo");
   const std::string recorded = record_session(path);
   ASSERT_EQ(finish_demo_recording(), 0);
   load(path);
@@ -190,7 +196,7 @@ TEST_F(DemoLoop, WatchingStepsByTheTicks) {
 
 // Esc on the real keyboard ends the playback wherever it is.
 TEST_F(DemoLoop, RealEscStopsThePlayback) {
-  const std::string path = testing::TempDir() + "/stopped.demo";
+  const std::string path = scratch.file("stopped.demo");
   record_session(path);
   ASSERT_EQ(finish_demo_recording(), 0);
   load(path);
@@ -208,7 +214,7 @@ TEST_F(DemoLoop, RealEscStopsThePlayback) {
 
 // A session that never started a game leaves no demo, and says so.
 TEST_F(DemoLoop, NoGameNoDemo) {
-  const std::string path = testing::TempDir() + "/never.demo";
+  const std::string path = scratch.file("never.demo");
   std::remove(path.c_str());
   start_demo_recording(path.c_str(), SEED, "vell test");
   frame({});

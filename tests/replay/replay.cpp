@@ -3,11 +3,13 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
-#include "fixture.h"
 #include "startup.h"
+#include "support/game_fixture.h"
+#include "support/headless_library.h"
 
 bool load_recording(const std::string &path, recording *out, std::string *error) {
   std::ifstream in(path);
@@ -99,7 +101,7 @@ void trace_step(int step, const play_state &before, const play_state &after,
 void start_play_fixture(void) {
   static bool started = false;
   if (started) return;
-  start_library_headless();
+  if (start_library_without_display(16) != 0) std::abort();
   game_data = make_test_datafile();
   started = true;
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "support/scratch_folder.h"
+
 namespace {
 
 std::vector<std::string> read_lines(const std::string &path) {
@@ -97,7 +99,9 @@ TEST(Replay, RandomPlayerOverTwentyThousandSteps) {
 
 // A recording read back is the one written: runs of equal x survive the encoding.
 TEST(Replay, RecordingRoundTrip) {
-  const std::string path = testing::TempDir() + "/round_trip.rec";
+  const scratch_folder scratch("replay");
+  ASSERT_FALSE(scratch.path().empty());
+  const std::string path = scratch.file("round_trip.rec");
   recording rec{
       42, {5, 5, 5, -40, 840, 840, 314, 315}
   };

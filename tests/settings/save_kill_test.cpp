@@ -16,21 +16,12 @@
 #include <random>
 #include <string>
 
-#include "test_files.h"
+#include "support/file_bytes.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
 const char *tool_path;
-
-std::string read_bytes(const std::string &path) {
-  std::string text;
-  if (FILE *file = std::fopen(path.c_str(), "rb")) {
-    char buffer[65536];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, n);
-    std::fclose(file);
-  }
-  return text;
-}
 
 pid_t start_save(const std::string &folder) {
   const pid_t child = fork();
@@ -59,12 +50,12 @@ void drain(int watch_fd) {
 // ones after a random delay up to twice the time of a whole save.
 void kill_saves(const std::string &name, const std::string &old_text, int kills) {
   SCOPED_TRACE(name);
-  char pattern[] = "/tmp/settings-kill-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const std::string folder = pattern, file = folder + "/allegro.cfg";
+  const scratch_folder scratch("settings-kill");
+  ASSERT_FALSE(scratch.path().empty());
+  const std::string folder = scratch.path(), file = scratch.file("allegro.cfg");
 
   // The complete new file, and how long a whole save takes.
-  write_bytes(file, old_text);
+  ASSERT_EQ(write_bytes(file, old_text), 0);
   struct timespec start, end;
   clock_gettime(CLOCK_MONOTONIC, &start);
   int status = 0;
@@ -81,7 +72,7 @@ void kill_saves(const std::string &name, const std::string &old_text, int kills)
   std::mt19937 random(12345);
   int old_seen = 0, new_seen = 0;
   for (int i = 0; i < kills; ++i) {
-    write_bytes(file, old_text);
+    ASSERT_EQ(write_bytes(file, old_text), 0);
     drain(watch_fd);
     const pid_t child = start_save(folder);
     if (i % 2 == 0) {
@@ -104,7 +95,7 @@ void kill_saves(const std::string &name, const std::string &old_text, int kills)
               new_seen);
 
   // A later save is not tripped by what a killed one left, and leaves nothing behind.
-  write_bytes(file, old_text);
+  ASSERT_EQ(write_bytes(file, old_text), 0);
   waitpid(start_save(folder), &status, 0);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(read_bytes(file), new_text);
@@ -114,7 +105,6 @@ void kill_saves(const std::string &name, const std::string &old_text, int kills)
     ++entries;
   }
   EXPECT_EQ(entries, 1);
-  std::filesystem::remove_all(folder);
 }
 
 TEST(SettingsKill, FileIsAlwaysWholeOldOrWholeNew) {

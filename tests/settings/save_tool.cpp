@@ -2,7 +2,6 @@
 // and language edited to "uk" and "fr": status 0 when saved, else 1 and "path: reason" on stderr.
 #include <allegro.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -10,9 +9,10 @@
 #include "frame/settings_write.h"
 #include "frame/startup.h"
 #include "sound/sound_params.h"
+#include "support/headless_library.h"
 
 int main(int argc, char **argv) {
-  if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0) return 2;
+  if (start_library_without_display(8) != 0) return 2;
   convert_sound_params(sound_params);
   std::snprintf(keyboard_setting, sizeof keyboard_setting, "uk");
   std::snprintf(language_setting, sizeof language_setting, "fr");

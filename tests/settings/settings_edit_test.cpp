@@ -9,13 +9,14 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "settings_library.h"
-#include "test_files.h"
+#include "support/file_bytes.h"
+#include "support/headless_library.h"
+#include "support/library_reading.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
@@ -45,8 +46,8 @@ std::string trimmed(const std::string &text) {
 // The lines that diff(1) reports as removed from old ("<") and added in new (">").
 void run_diff(const std::string &old_text, const std::string &new_text,
               std::vector<std::string> *removed, std::vector<std::string> *added) {
-  write_bytes("old.cfg", old_text);
-  write_bytes("new.cfg", new_text);
+  ASSERT_EQ(write_bytes("old.cfg", old_text), 0);
+  ASSERT_EQ(write_bytes("new.cfg", new_text), 0);
   FILE *diff = popen("diff -a old.cfg new.cfg", "r");
   ASSERT_NE(diff, nullptr);
   std::string line;
@@ -139,12 +140,12 @@ void check_edit(const std::string &name, const std::string &old_text,
 class SettingsEdit : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    char folder[] = "/tmp/settings-edit-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    ASSERT_EQ(chdir(folder), 0);
-    setenv("HOME", folder, 1);
-    ASSERT_EQ(install_allegro(SYSTEM_NONE, &errno, atexit), 0);
+    folder = make_scratch_folder("settings-edit");
+    ASSERT_EQ(enter_as_home(folder), 0);
+    ASSERT_EQ(start_library_without_display(8), 0);
   }
+  static void TearDownTestSuite() { remove_scratch_folder(folder); }
+  static inline std::string folder;
 };
 
 TEST_F(SettingsEdit, RealWorldFilesKeepEveryForeignByte) {

@@ -6,10 +6,11 @@
 #include <random>
 #include <string>
 
-#include "fixture.h"
 #include "heap_in_use.h"
 #include "play_rules.h"
 #include "startup.h"
+#include "support/game_fixture.h"
+#include "support/headless_library.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ void check_records(const play_state &play, long step, fault_log *faults) {
 }
 
 TEST(PlaySoak, MillionRandomStepsKeepEveryInvariant) {
-  start_library_headless();
+  ASSERT_EQ(start_library_without_display(16), 0);
   game_data = make_test_datafile();
   seed_random(1234567);
   static play_state play;

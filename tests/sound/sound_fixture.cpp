@@ -17,15 +17,13 @@
 #include "sound/param_dialog.h"
 #include "sound/sound_params.h"
 #include "sound/sound_test.h"
+#include "support/file_bytes.h"
 
 // Where the pointer waits while the tests drive keys: off every object of the sound dialogs.
 enum { PARK_X = 2, PARK_Y = 22 };
 
 void start_sound_config(const std::string &file_text) {
-  FILE *file = fopen("allegro.cfg", "w");
-  ASSERT_NE(file, nullptr);
-  fputs(file_text.c_str(), file);
-  fclose(file);
+  ASSERT_EQ(write_bytes("allegro.cfg", file_text), 0);
   load_settings();
 }
 

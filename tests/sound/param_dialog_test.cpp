@@ -1,12 +1,13 @@
 // The parameter dialog: storing by kind on OK, discarding on Cancel and Esc, the file box and the
 // frequency list.
+#include "sound/param_dialog.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "frame/dialog_stack.h"
 #include "sound/driver_dialog.h"
-#include "sound/param_dialog.h"
 #include "sound/sound_params.h"
 #include "sound_fixture.h"
 

@@ -1,4 +1,5 @@
-// A small stand-in for the game's datafile, made in memory, and the library start-up for tests.
+// The game's fixture: a small stand-in for its datafile, made in memory, the game started on it,
+// and the play state as text.
 #pragma once
 
 #include <allegro.h>
@@ -20,9 +21,6 @@ int background_colour(int index);
 // mask colour, and the sheet's top row, which belongs to no cell, is in a colour no glyph has.
 DATAFILE *make_test_datafile(void);
 void free_test_datafile(DATAFILE *data);
-
-// Starts the library without a display (memory bitmaps only) in 16-bit colour; once per process.
-void start_library_headless(void);
 
 // Starts the game as the program does, on the real screen, but with key[] set by the tests alone
 // (the X keyboard driver would clear it on focus changes); game_data is the fixture datafile and

@@ -3,34 +3,24 @@
 #include "datafile_check.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "fixture.h"
 #include "input/locale_page.h"
 #include "startup.h"
+#include "support/file_bytes.h"
+#include "support/headless_library.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_file(const fs::path &path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void write_file(const fs::path &path, const std::string &bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 std::string big_endian(uint32_t value, int width) {
   std::string bytes;
@@ -102,25 +92,25 @@ const datafile_rules GAME_LIKE = {ONE_BITMAP, 1, 800, 600, true, DATAFILE_SIZE_C
 class DatafileCheck : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    start_library_headless();
-    folder_ = fs::temp_directory_path() / ("vell-datcheck-" + std::to_string(getpid()));
-    fs::create_directories(folder_);
-    write_file(folder_ / "a.txt", "hello hello hello hello world\n");
-    write_file(folder_ / "b.txt", std::string(300, 'b') + "the second object\n");
-    write_file(folder_ / "long.txt", std::string(LOCALE_TEXT_SIZE + 1, 'x'));
-    write_file(folder_ / "tune.mid", midi_file());
-    write_file(folder_ / "wave.wav", wav_file());
+    ASSERT_EQ(start_library_without_display(16), 0);
+    folder_ = make_scratch_folder("vell-datcheck");
+    ASSERT_FALSE(folder_.empty());
+    ASSERT_EQ(write_bytes(path("a.txt"), "hello hello hello hello world\n"), 0);
+    ASSERT_EQ(write_bytes(path("b.txt"), std::string(300, 'b') + "the second object\n"), 0);
+    ASSERT_EQ(write_bytes(path("long.txt"), std::string(LOCALE_TEXT_SIZE + 1, 'x')), 0);
+    ASSERT_EQ(write_bytes(path("tune.mid"), midi_file()), 0);
+    ASSERT_EQ(write_bytes(path("wave.wav"), wav_file()), 0);
     BITMAP *picture = create_bitmap_ex(24, 8, 4);
     clear_to_color(picture, makecol24(200, 40, 40));
-    save_bitmap((folder_ / "pic.bmp").c_str(), picture, nullptr);
+    save_bitmap(path("pic.bmp").c_str(), picture, nullptr);
     destroy_bitmap(picture);
     picture = create_bitmap_ex(24, 800, 600);
     clear_to_color(picture, makecol24(20, 40, 200));
-    save_bitmap((folder_ / "wide.bmp").c_str(), picture, nullptr);
+    save_bitmap(path("wide.bmp").c_str(), picture, nullptr);
     destroy_bitmap(picture);
     picture = create_bitmap_ex(32, 4, 2);
     clear_to_color(picture, makeacol32(1, 2, 3, 128));
-    save_bitmap((folder_ / "alpha.tga").c_str(), picture, nullptr);
+    save_bitmap(path("alpha.tga").c_str(), picture, nullptr);
     destroy_bitmap(picture);
 
     for (int c = 0; c <= 2; ++c)
@@ -140,15 +130,14 @@ class DatafileCheck : public ::testing::Test {
       tool("-a -s1 -c0 nest" + std::to_string(depth) + ".dat nest" + std::to_string(depth - 1) +
            ".dat");
   }
-  static void TearDownTestSuite() { fs::remove_all(folder_); }
+  static void TearDownTestSuite() { remove_scratch_folder(folder_); }
 
   static void tool(const std::string &arguments) {
-    const std::string command =
-        "cd " + folder_.string() + " && " DAT_TOOL " " + arguments + " > /dev/null";
+    const std::string command = "cd " + folder_ + " && " DAT_TOOL " " + arguments + " > /dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
   }
-  static fs::path path(const std::string &name) { return folder_ / name; }
-  static inline fs::path folder_;
+  static fs::path path(const std::string &name) { return fs::path(folder_) / name; }
+  static inline std::string folder_;
 };
 
 struct accepted_case {
@@ -284,11 +273,11 @@ const refusal_case REFUSALS[] = {
 
 TEST_F(DatafileCheck, EditedFilesAreRefusedWithTheirReason) {
   for (const refusal_case &c : REFUSALS) {
-    std::string bytes = read_file(path(c.file));
+    std::string bytes = read_bytes(path(c.file));
     for (const edit &e : c.edits)
       if (e.tag) bytes = apply_edit(bytes, e);
     ASSERT_FALSE(bytes.empty()) << c.name;
-    write_file(path("edited.dat"), bytes);
+    ASSERT_EQ(write_bytes(path("edited.dat"), bytes), 0);
     EXPECT_EQ(check_datafile(path("edited.dat").c_str(), *c.rules), c.expected) << c.name;
   }
 }
@@ -297,9 +286,9 @@ TEST_F(DatafileCheck, EditedFilesAreRefusedWithTheirReason) {
 TEST_F(DatafileCheck, EveryTruncationIsRefused) {
   for (const char *file :
        {"text0.dat", "text1.dat", "text2.dat", "bmp16.dat", "wave.dat", "tune.dat", "nest2.dat"}) {
-    const std::string whole = read_file(path(file));
+    const std::string whole = read_bytes(path(file));
     for (size_t size = 0; size < whole.size(); ++size) {
-      write_file(path("cut.dat"), whole.substr(0, size));
+      ASSERT_EQ(write_bytes(path("cut.dat"), whole.substr(0, size)), 0);
       EXPECT_NE(check_datafile(path("cut.dat").c_str(), ANY_SMALL), DATAFILE_LOADABLE)
           << file << " cut to " << size << " of " << whole.size() << " bytes";
     }
@@ -312,14 +301,14 @@ TEST_F(DatafileCheck, WhatIsAcceptedAfterAByteChangeLoadsTheSame) {
   int accepted = 0, refused = 0;
   for (const char *file :
        {"text0.dat", "text1.dat", "text2.dat", "bmp16.dat", "wave.dat", "tune.dat", "nest1.dat"}) {
-    const std::string whole = read_file(path(file));
+    const std::string whole = read_bytes(path(file));
     const loaded original = load_for_real(path(file));
     ASSERT_TRUE(original.ok) << file;
     for (size_t at = 0; at < whole.size(); ++at) {
       for (int change : {0x01, 0x80, 0xFF}) {
         std::string bytes = whole;
         bytes[at] = static_cast<char>(bytes[at] ^ change);
-        write_file(path("flipped.dat"), bytes);
+        ASSERT_EQ(write_bytes(path("flipped.dat"), bytes), 0);
         if (check_datafile(path("flipped.dat").c_str(), ANY_SMALL) != DATAFILE_LOADABLE) {
           refused++;
           continue;
@@ -338,7 +327,7 @@ TEST_F(DatafileCheck, WhatIsAcceptedAfterAByteChangeLoadsTheSame) {
 }
 
 TEST_F(DatafileCheck, FilesOfOtherKindsAreRefused) {
-  write_file(path("empty.dat"), "");
+  ASSERT_EQ(write_bytes(path("empty.dat"), ""), 0);
   EXPECT_EQ(check_datafile(path("empty.dat").c_str(), ANY_SMALL), DATAFILE_NOT_DATAFILE);
   EXPECT_EQ(check_datafile(path("missing.dat").c_str(), ANY_SMALL), DATAFILE_NOT_DATAFILE);
   EXPECT_EQ(check_datafile(path("pic.bmp").c_str(), ANY_SMALL), DATAFILE_NOT_DATAFILE);
@@ -349,9 +338,9 @@ TEST_F(DatafileCheck, FilesOfOtherKindsAreRefused) {
   for (int round = 0; round < 200; ++round) {
     std::string noise(16 + round * 8, '\0');
     for (char &byte : noise) byte = static_cast<char>(random());
-    write_file(path("noise.dat"), noise);
+    ASSERT_EQ(write_bytes(path("noise.dat"), noise), 0);
     EXPECT_NE(check_datafile(path("noise.dat").c_str(), ANY_SMALL), DATAFILE_LOADABLE);
-    write_file(path("noise.dat"), std::string("slh.ALL.", 8) + noise);
+    ASSERT_EQ(write_bytes(path("noise.dat"), std::string("slh.ALL.", 8) + noise), 0);
     EXPECT_NE(check_datafile(path("noise.dat").c_str(), ANY_SMALL), DATAFILE_LOADABLE);
   }
 }

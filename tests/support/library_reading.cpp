@@ -1,18 +1,11 @@
-// What the library itself reads from a settings text, for comparing files before and after a save.
-#pragma once
+// What the library itself reads from a settings text (see library_reading.h).
+#include "support/library_reading.h"
 
 #include <allegro.h>
 
-#include <map>
-#include <string>
-#include <utility>
 #include <vector>
 
-// (section, key) in ASCII lower case, as the library compares them, to the value it returns;
-// the first time a pair is listed is the one kept, as lookups find the first.
-using library_reading = std::map<std::pair<std::string, std::string>, std::string>;
-
-inline std::string folded(const std::string &text) {
+std::string folded(const std::string &text) {
   std::string s = text;
   for (char &c : s)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -21,7 +14,7 @@ inline std::string folded(const std::string &text) {
 
 // Every key of every section of the text, through the library's own configuration functions. The
 // library lists sections with their brackets and may reuse its list, so names are copied first.
-inline library_reading read_through_library(const std::string &text) {
+library_reading read_through_library(const std::string &text) {
   set_config_data(text.data(), static_cast<int>(text.size()));
   std::vector<std::string> sections(1);
   const char **names = nullptr;
@@ -49,7 +42,7 @@ inline library_reading read_through_library(const std::string &text) {
 }
 
 // The value the library returns for one key of the text ("<none>" when it finds none).
-inline std::string library_value(const std::string &text, const char *section, const char *name) {
+std::string library_value(const std::string &text, const char *section, const char *name) {
   set_config_data(text.data(), static_cast<int>(text.size()));
   std::string value = get_config_string(section, name, "<none>");
   set_config_data("", 0);

@@ -1,15 +1,15 @@
 // The parameter table: loading from allegro.cfg, the working configuration, saving, and the
 // breaking of message texts into lines.
+#include "sound/sound_params.h"
+
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "frame/message_box.h"
-#include "sound/sound_params.h"
 #include "sound_fixture.h"
+#include "support/file_bytes.h"
 
 TEST(SoundTable, FileWithoutSoundSectionGivesTheDefaults) {
   start_sound_config("[graphics]\ngfx_card = AUTO\n");
@@ -76,12 +76,10 @@ TEST(SoundTable, SaveWritesEmptyRowsAsABlank) {
   set_config_file("allegro.cfg");
   write_sound_params(1);
   flush_config_file();
-  std::ifstream file("allegro.cfg");
-  std::stringstream text;
-  text << file.rdbuf();
-  EXPECT_NE(text.str().find("patches =  \n"), std::string::npos) << text.str();
-  EXPECT_NE(text.str().find("digi_volume = 200"), std::string::npos);
-  EXPECT_NE(text.str().find("gfx_card = AUTO"), std::string::npos);
+  const std::string text = read_bytes("allegro.cfg");
+  EXPECT_NE(text.find("patches =  \n"), std::string::npos) << text;
+  EXPECT_NE(text.find("digi_volume = 200"), std::string::npos);
+  EXPECT_NE(text.find("gfx_card = AUTO"), std::string::npos);
   start_sound_config("");
 }
 

@@ -1,7 +1,7 @@
-// A small stand-in for the game's datafile, made in memory, and the library start-up for tests.
-#include "fixture.h"
+// The game's fixture: a small stand-in for its datafile, made in memory, the game started on it,
+// and the play state as text.
+#include "support/game_fixture.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -77,14 +77,6 @@ void start_game_on_screen(void) {
 void free_game_data(void) {
   free_test_datafile(game_data);
   game_data = nullptr;
-}
-
-void start_library_headless(void) {
-  static bool started = false;
-  if (started) return;
-  if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0) std::abort();
-  set_color_depth(16);
-  started = true;
 }
 
 std::string play_state_text(const play_state &state) {

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
 #include <string>
 
 #include "data/setup_data.h"
@@ -14,6 +13,7 @@
 #include "sound/sound_params.h"
 #include "sound/sound_test.h"
 #include "sound_fixture.h"
+#include "support/file_bytes.h"
 
 // The mixing quality the rule gives each processor family.
 TEST(Autodetect, QualityByProcessorFamily) {
@@ -50,7 +50,7 @@ TEST(Autodetect, ProcessorFamilyFromACpuinfoFile) {
   };
   const char *path = "cpuinfo.txt";
   for (const auto &c : cases) {
-    std::ofstream(path, std::ios::binary) << c.text;
+    ASSERT_EQ(write_bytes(path, c.text), 0);
     EXPECT_EQ(read_cpu_family(path), c.family) << c.text;
   }
   std::remove(path);

@@ -1,4 +1,6 @@
 // The driver lists and the driver dialog, driven through the dialog stack.
+#include "sound/driver_dialog.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -6,7 +8,6 @@
 
 #include "frame/dialog_stack.h"
 #include "frame/help_line.h"
-#include "sound/driver_dialog.h"
 #include "sound/param_dialog.h"
 #include "sound/sound_params.h"
 #include "sound_fixture.h"

@@ -11,43 +11,60 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "settings_text.h"
-#include "test_files.h"
+#include "support/file_bytes.h"
+#include "support/headless_library.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
-// Whether the library's reader, given the file in a child process, is still busy after five
-// seconds (it is then killed); a healthy read takes milliseconds.
-bool library_hangs_on(const std::string &path) {
-  const pid_t child = fork();
-  if (child == 0) {
-    set_config_file(path.c_str());
-    _exit(0);
+// Whether the library's reader, given each file in a child process of its own, is still busy
+// after five seconds (it is then killed); a healthy read takes milliseconds. The children run side
+// by side, so that the wait is paid once. Empty when a child could not be started.
+std::vector<bool> library_hangs_on(const std::vector<std::string> &paths) {
+  std::vector<pid_t> children;
+  for (const std::string &path : paths) {
+    const pid_t child = fork();
+    if (child == 0) {
+      set_config_file(path.c_str());
+      _exit(0);
+    }
+    if (child > 0) children.push_back(child);
   }
+  std::vector<bool> hangs(children.size(), true);
   const struct timespec pause = {0, 10 * 1000 * 1000};
   for (int i = 0; i < 500; ++i) {
-    int status = 0;
-    if (waitpid(child, &status, WNOHANG) == child) return false;
+    bool busy = false;
+    for (size_t k = 0; k < children.size(); ++k) {
+      int status = 0;
+      if (hangs[k] && waitpid(children[k], &status, WNOHANG) == children[k]) hangs[k] = false;
+      busy = busy || hangs[k];
+    }
+    if (!busy) break;
     nanosleep(&pause, nullptr);
   }
-  kill(child, SIGKILL);
-  waitpid(child, nullptr, 0);
-  return true;
+  for (size_t k = 0; k < children.size(); ++k) {
+    if (!hangs[k]) continue;
+    kill(children[k], SIGKILL);
+    waitpid(children[k], nullptr, 0);
+  }
+  if (children.size() != paths.size()) hangs.clear();
+  return hangs;
 }
 
 class SettingsCheck : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    static char folder[] = "/tmp/settings-check-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    ASSERT_EQ(chdir(folder), 0);
-    setenv("HOME", folder, 1);
-    ASSERT_EQ(install_allegro(SYSTEM_NONE, &errno, atexit), 0);
+    folder = make_scratch_folder("settings-check");
+    ASSERT_EQ(enter_as_home(folder), 0);
+    ASSERT_EQ(start_library_without_display(8), 0);
   }
+  static void TearDownTestSuite() { remove_scratch_folder(folder); }
+  static inline std::string folder;
 };
 
 // Every lead byte, followed by continuation bytes, other bytes or nothing: the same width as the
@@ -90,14 +107,19 @@ TEST_F(SettingsCheck, FlagsExactlyTheFilesTheLibraryLoopsOn) {
       {"valid UTF-8",                      "name = caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80\n", 0},
       {"swallowed inside a wider one",     "x = \xf0\xfd\xba\xba\xba\xba\xba\xba\n",             0},
   };
+  std::vector<std::string> paths;
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    write_bytes("case.cfg", c.text);
+    paths.push_back("case" + std::to_string(paths.size()) + ".cfg");
+    ASSERT_EQ(write_bytes(paths.back(), c.text), 0);
     int line = -1;
-    EXPECT_EQ(check_settings_file("case.cfg", &line), c.line ? 1 : 0);
+    EXPECT_EQ(check_settings_file(paths.back().c_str(), &line), c.line ? 1 : 0);
     EXPECT_EQ(line, c.line);
-    EXPECT_EQ(library_hangs_on("case.cfg"), c.line != 0);
   }
+  const std::vector<bool> hangs = library_hangs_on(paths);
+  ASSERT_EQ(hangs.size(), paths.size()) << "a reader could not be started";
+  for (size_t k = 0; k < paths.size(); ++k)
+    EXPECT_EQ(hangs[k], cases[k].line != 0) << cases[k].name;
 }
 
 TEST_F(SettingsCheck, NamesThatAreNoFilesNeverBlock) {
@@ -115,8 +137,8 @@ TEST_F(SettingsCheck, NamesThatAreNoFilesNeverBlock) {
 
 TEST_F(SettingsCheck, StartupCheckNamesThePathAndLine) {
   const std::string home = getenv("HOME");
-  write_bytes(home + "/.allegrorc", "[a]\nb = 1\nc = \xfd\xba\xba\xba\xba\xba\n");
-  write_bytes("extra.cfg", "fine = 1\n");
+  ASSERT_EQ(write_bytes(home + "/.allegrorc", "[a]\nb = 1\nc = \xfd\xba\xba\xba\xba\xba\n"), 0);
+  ASSERT_EQ(write_bytes("extra.cfg", "fine = 1\n"), 0);
   testing::internal::CaptureStderr();
   EXPECT_EQ(check_startup_settings("prog", "extra.cfg"), 1);
   EXPECT_EQ(
