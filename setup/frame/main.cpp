@@ -2,7 +2,7 @@
 #include <allegro.h>
 
 #include "frame/command_line.h"
-#include "frame/save_exit.h"
+#include "settings/save_exit.h"
 #include "frame/startup.h"
 #include "option_table.h"
 

@@ -5,7 +5,7 @@
 
 #include "frame/dialog_stack.h"
 #include "frame/help_line.h"
-#include "frame/save_exit.h"
+#include "settings/save_exit.h"
 #include "input/joystick_page.h"
 #include "input/locale_page.h"
 #include "input/mouse_page.h"

@@ -14,7 +14,7 @@
 #include "frame/first_frame.h"
 #include "frame/help_line.h"
 #include "frame/main_menu.h"
-#include "frame/settings_write.h"
+#include "settings/settings_write.h"
 #include "input/joystick_page.h"
 #include "input/locale_page.h"
 #include "input/mouse_page.h"

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "frame/save_exit.h"
+#include "settings/save_exit.h"
 #include "frame/startup.h"
 #include "setup_fixture.h"
 #include "sound/sound_params.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "../settings/settings_library.h"
-#include "frame/settings_edit.h"
+#include "settings/settings_edit.h"
 #include "scratch_library.h"
 #include "settings_text.h"
 #include "utf8.h"

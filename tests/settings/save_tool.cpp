@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "frame/save_exit.h"
-#include "frame/settings_write.h"
+#include "settings/save_exit.h"
+#include "settings/settings_write.h"
 #include "frame/startup.h"
 #include "sound/sound_params.h"
 

@@ -1,7 +1,7 @@
 // The byte-preserving edit of allegro.cfg over a table of real-world files: only the setup's own
 // lines differ (checked with diff), and the library reads the setup's values and every other key
 // as before.
-#include "frame/settings_edit.h"
+#include "settings/settings_edit.h"
 
 #include <gtest/gtest.h>
 #include <stdio.h>

@@ -1,5 +1,5 @@
 // Edits allegro.cfg byte for byte, finding lines the way the library's settings reader does.
-#include "frame/settings_edit.h"
+#include "settings/settings_edit.h"
 
 #include <allegro.h>
 

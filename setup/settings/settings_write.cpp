@@ -1,5 +1,5 @@
 // Reads allegro.cfg without blocking and replaces it through a synced temporary file and rename.
-#include "frame/settings_write.h"
+#include "settings/settings_write.h"
 
 #include <errno.h>
 #include <fcntl.h>

@@ -1,5 +1,5 @@
 // "Save and Exit": makes allegro.cfg current again with every edited setting, or says why not.
-#include "frame/save_exit.h"
+#include "settings/save_exit.h"
 
 #include <allegro.h>
 #include <allegro/internal/aintern.h>
@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "frame/dialog_stack.h"
-#include "frame/settings_edit.h"
-#include "frame/settings_write.h"
+#include "settings/settings_edit.h"
+#include "settings/settings_write.h"
 #include "frame/startup.h"
 #include "input/page_alert.h"
 #include "sound/sound_params.h"
