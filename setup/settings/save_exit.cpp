@@ -2,51 +2,18 @@
 #include "settings/save_exit.h"
 
 #include <allegro.h>
-#include <allegro/internal/aintern.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "frame/dialog_stack.h"
-#include "settings/settings_edit.h"
-#include "settings/settings_write.h"
-#include "frame/startup.h"
 #include "input/page_alert.h"
-#include "sound/sound_params.h"
+#include "settings/settings_edit.h"
+#include "settings/settings_table.h"
+#include "settings/settings_write.h"
 
 static bool last_save_failed;
-
-// The setup's keys with their values, in the order they are written: the library's own writers
-// fill a scratch configuration (the mouse id and the joystick keys come from them), so that the
-// working configuration and the file are left alone.
-static std::vector<owned_setting> owned_settings(void) {
-  std::vector<owned_setting> owned;
-  push_config_state();
-  set_config_data(empty_string, 0);
-  set_config_string("system", "keyboard", keyboard_setting);
-  set_config_string("system", "language", language_setting);
-  set_config_id("mouse", "mouse", _mouse_type);
-  write_sound_params(1);
-  save_joystick_data(nullptr);
-  owned.push_back({"system", "keyboard", keyboard_setting});
-  owned.push_back({"system", "language", language_setting});
-  owned.push_back({"mouse", "mouse", get_config_string("mouse", "mouse", "")});
-  for (const sound_param *row = sound_params; row->key; row++)
-    owned.push_back({"sound", row->key, get_config_string("sound", row->key, "")});
-  // Names of the joystick keys, copied since the library's list is freed; filled before any
-  // entry points into it.
-  static std::vector<std::string> joystick_keys;
-  joystick_keys.clear();
-  const char **keys = nullptr;
-  const int count = list_config_entries("joystick", &keys);
-  for (int i = 0; i < count; i++) joystick_keys.emplace_back(keys[i]);
-  free_config_entries(&keys);
-  for (const std::string &name : joystick_keys)
-    owned.push_back({"joystick", name.c_str(), get_config_string("joystick", name.c_str(), "")});
-  pop_config_state();
-  return owned;
-}
 
 // The value as the library returns it from a line: without the blanks and '=' signs that part
 // it from the key, and without blanks at its end.

@@ -9,7 +9,9 @@
 #include <string>
 
 #include "settings/save_exit.h"
-#include "frame/startup.h"
+#include "frame/notice.h"
+#include "settings/settings_load.h"
+#include "settings/settings_table.h"
 #include "setup_fixture.h"
 #include "sound/sound_params.h"
 

@@ -8,7 +8,7 @@
 
 #include "settings/save_exit.h"
 #include "settings/settings_write.h"
-#include "frame/startup.h"
+#include "settings/settings_table.h"
 #include "sound/sound_params.h"
 
 int main(int argc, char **argv) {
