@@ -12,6 +12,7 @@
 #include "settings/settings_edit.h"
 #include "settings/settings_table.h"
 #include "settings/settings_write.h"
+#include "settings_check.h"
 
 static bool last_save_failed;
 
@@ -38,21 +39,33 @@ static bool reads_back(const std::string &text, const std::vector<owned_setting>
   return same;
 }
 
+// The setup's keys with their values, fixed for the save before the file is read.
+static std::vector<owned_setting> owned;
+static int hang_line;
+
+// The editor the writer runs on every read of the file. Neither text reaches the library's reader
+// before the hang check: the file may have changed in any way since the start-up check.
+static int edit_owned(const std::string &old_text, std::string *new_text) {
+  if ((hang_line = settings_hang_line(old_text)) != 0) return SETTINGS_HANGS;
+  *new_text = edit_settings(old_text, owned.data(), static_cast<int>(owned.size()));
+  if ((hang_line = settings_hang_line(*new_text)) != 0) return SETTINGS_HANGS;
+  return reads_back(*new_text, owned) ? 0 : SETTINGS_NOT_READ_BACK;
+}
+
 int save_settings(const char *name, const char **failed_path) {
   static std::string path;
-  path = name;
+  owned = owned_settings();
+  const int error = save_settings_file(name, edit_owned, &path);
   *failed_path = path.c_str();
-  settings_target target;
-  std::string old_text;
-  int error = read_settings_target(name, &target, &old_text);
-  path = target.path;
-  *failed_path = path.c_str();
-  if (error) return error;
-  const std::vector<owned_setting> owned = owned_settings();
-  const std::string new_text =
-      edit_settings(old_text, owned.data(), static_cast<int>(owned.size()));
-  if (!reads_back(new_text, owned)) return SETTINGS_NOT_READ_BACK;
-  return replace_settings_file(target, new_text);
+  return error;
+}
+
+const char *save_error_text(int error) {
+  static char text[128];
+  if (error != SETTINGS_HANGS) return settings_error_text(error);
+  snprintf(text, sizeof text, "Line %d holds bytes on which the settings reader never returns",
+           hang_line);
+  return text;
 }
 
 int save_and_exit(void) {
@@ -60,7 +73,7 @@ int save_and_exit(void) {
   const int error = save_settings("allegro.cfg", &path);
   last_save_failed = error != 0;
   if (!error) return HANDLER_CLOSE;
-  const char *reason = settings_error_text(error);
+  const char *reason = save_error_text(error);
   std::fprintf(stderr, "setup: the settings were not saved to %s: %s\n", path, reason);
   char line1[64];
   page_alert(uconvert_ascii("The settings were not saved to", line1), path, reason);

@@ -7,7 +7,6 @@
 #include <cstdlib>
 
 #include "settings/save_exit.h"
-#include "settings/settings_write.h"
 #include "settings/settings_table.h"
 #include "sound/sound_params.h"
 
@@ -19,7 +18,7 @@ int main(int argc, char **argv) {
   const char *path = nullptr;
   const int error = save_settings(argc > 1 ? argv[1] : "allegro.cfg", &path);
   if (error) {
-    std::fprintf(stderr, "%s: %s\n", path, settings_error_text(error));
+    std::fprintf(stderr, "%s: %s\n", path, save_error_text(error));
     return 1;
   }
   return 0;
