@@ -1,5 +1,6 @@
 // Runs the setup's own save once over a settings file (allegro.cfg by default), with the keyboard
-// and language edited to "uk" and "fr": status 0 when saved, else 1 and "path: reason" on stderr.
+// and language edited to "uk" (or the second argument) and "fr": status 0 when saved, else 1 and
+// "path: reason" on stderr.
 #include <allegro.h>
 
 #include <cerrno>
@@ -13,7 +14,7 @@
 int main(int argc, char **argv) {
   if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0) return 2;
   convert_sound_params(sound_params);
-  std::snprintf(keyboard_setting, sizeof keyboard_setting, "uk");
+  std::snprintf(keyboard_setting, sizeof keyboard_setting, "%s", argc > 2 ? argv[2] : "uk");
   std::snprintf(language_setting, sizeof language_setting, "fr");
   const char *path = nullptr;
   const int error = save_settings(argc > 1 ? argv[1] : "allegro.cfg", &path);
