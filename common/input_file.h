@@ -16,8 +16,9 @@ enum {
 };
 
 // Errors besides errno values: no regular file (a FIFO, device, socket or folder); larger than
-// the cap.
-enum { INPUT_NOT_REGULAR = -1, INPUT_TOO_LARGE = -2 };
+// the cap. Both lie above every errno value, so that minus any error is negative and never
+// mistaken for a descriptor.
+enum { INPUT_NOT_REGULAR = 1 << 16, INPUT_TOO_LARGE };
 
 // Opens path for reading without ever blocking (O_NONBLOCK, then cleared on a regular file) and
 // checks what was opened, not the name: a regular file of at most cap bytes. The descriptor, or

@@ -7,7 +7,7 @@
 #include "data/setup_data.h"
 #include "frame/backdrop.h"
 #include "frame/help_line.h"
-#include "frame/startup.h"
+#include "frame/notice.h"
 
 ACTIVE_DIALOG dialog_stack[DIALOG_STACK_SIZE];
 int dialog_depth = 0;

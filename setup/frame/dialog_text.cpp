@@ -4,8 +4,14 @@
 #include <allegro.h>
 #include <stdlib.h>
 
-#include "frame/startup.h"
-#include "sound/sound_test.h"
+char back_text[256] = "Go back to the previous menu";
+
+void prepare_back_text(void) {
+  if (!need_uconvert(back_text, U_ASCII, U_CURRENT)) return;
+  char converted[256];
+  do_uconvert(back_text, U_ASCII, converted, U_CURRENT, sizeof converted);
+  ustrzcpy(back_text, sizeof back_text, converted);
+}
 
 const char *to_current_encoding(const char *ascii) {
   if (!need_uconvert(ascii, U_ASCII, U_CURRENT)) return ascii;
@@ -21,9 +27,11 @@ static void *converted(void *text) {
   return const_cast<char *>(to_current_encoding(static_cast<const char *>(text)));
 }
 
-// These buffers are filled at run time in the current encoding and are used in place.
+// Buffers filled at run time in the current encoding are used in place: back_text, and every
+// text still empty when the dialog is prepared (such as the sound test's driver lines), which
+// reads as empty in every encoding, so a converted copy would only part it from its buffer.
 static bool is_runtime_buffer(const void *text) {
-  return text == back_text || text == test_line_digital || text == test_line_midi;
+  return text == back_text || !*static_cast<const char *>(text);
 }
 
 void prepare_dialog_texts(DIALOG *dialog) {

@@ -2,9 +2,9 @@
 #include <allegro.h>
 
 #include "frame/command_line.h"
-#include "frame/save_exit.h"
 #include "frame/startup.h"
 #include "option_table.h"
+#include "settings/save_exit.h"
 
 int main(int argc, char **argv) {
   const int status = read_setup_command_line(argc, argv);

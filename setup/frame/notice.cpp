@@ -1,9 +1,9 @@
-// The notice overlay: a boxed message of up to two lines over a screen wiped to black.
+// The notice overlay: a boxed message of up to two lines over a screen wiped to black; and the
+// message that ends the setup when it cannot go on.
 #include "frame/notice.h"
 
 #include <allegro.h>
-
-#include "frame/startup.h"
+#include <stdlib.h>
 
 BITMAP *notice_saved = nullptr;
 BITMAP *notice_work = nullptr;
@@ -61,4 +61,16 @@ void hide_notice(void) {
   destroy_bitmap(notice_work);
   notice_saved = nullptr;
   notice_work = nullptr;
+}
+
+void show_stop_message(const char *ascii_format, const char *detail) {
+  char format[128];
+  set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
+  allegro_message(uconvert_ascii(ascii_format, format), detail);
+}
+
+void stop_for_memory(const char *ascii_purpose) {
+  char purpose[128];
+  show_stop_message("Not enough memory\n%s\n", uconvert_ascii(ascii_purpose, purpose));
+  exit(1);
 }

@@ -1,11 +1,9 @@
-// Start-up, main loop and teardown of the setup utility, and the settings buffers it owns.
+// Start-up, main loop and teardown of the setup utility.
 #include "frame/startup.h"
 
 #include <allegro.h>
 #include <errno.h>
 #include <stdlib.h>
-
-#include <string>
 
 #include "close_request.h"
 #include "data/setup_data.h"
@@ -14,72 +12,16 @@
 #include "frame/first_frame.h"
 #include "frame/help_line.h"
 #include "frame/main_menu.h"
-#include "frame/settings_write.h"
+#include "frame/notice.h"
 #include "input/joystick_page.h"
 #include "input/locale_page.h"
 #include "input/mouse_page.h"
+#include "settings/settings_load.h"
 #include "settings_check.h"
 #include "sound/driver_dialog.h"
 #include "sound/param_dialog.h"
-#include "sound/sound_params.h"
 #include "sound/sound_test.h"
 #include "window_identity.h"
-
-char keyboard_setting[256];
-char language_setting[256];
-char back_text[256] = "Go back to the previous menu";
-
-// Blank means empty or white space only, tested byte by byte.
-static bool is_blank(const char *text) {
-  for (const char *p = text; *p; p++)
-    if (!uisspace(static_cast<signed char>(*p))) return false;
-  return true;
-}
-
-// Copies a "system" setting into its buffer, cut to whole characters, or the fallback when blank.
-static void load_system_setting(char *buffer, int size, const char *ascii_key,
-                                const char *ascii_fallback) {
-  char section[32], key_name[32], fallback[32];
-  ustrzcpy(buffer, size,
-           get_config_string(uconvert_ascii("system", section), uconvert_ascii(ascii_key, key_name),
-                             empty_string));
-  if (is_blank(buffer)) ustrzcpy(buffer, size, uconvert_ascii(ascii_fallback, fallback));
-}
-
-void load_settings(void) {
-  // Read without blocking and without following into anything but a regular file; what cannot
-  // be read loads as an empty configuration.
-  settings_target target;
-  std::string text;
-  read_settings_target("allegro.cfg", &target, &text);
-  set_config_data(text.data(), static_cast<int>(text.size()));
-  convert_sound_params(sound_params);
-  load_sound_params();
-  load_system_setting(keyboard_setting, sizeof keyboard_setting, "keyboard", "us");
-  load_system_setting(language_setting, sizeof language_setting, "language", "en");
-  build_driver_choices();
-  // The file was only read, so dropping it writes nothing; from here on the library works on
-  // a configuration in memory that has only the sound section.
-  set_config_data(empty_string, 0);
-  write_sound_params(0);
-  mark_present_drivers();
-}
-
-static void show_failure(const char *ascii_format, const char *detail) {
-  char format[128];
-  set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
-  allegro_message(uconvert_ascii(ascii_format, format), detail);
-}
-
-static void show_no_memory(const char *ascii_purpose) {
-  char purpose[128];
-  show_failure("Not enough memory\n%s\n", uconvert_ascii(ascii_purpose, purpose));
-}
-
-void stop_for_memory(const char *ascii_purpose) {
-  show_no_memory(ascii_purpose);
-  exit(1);
-}
 
 int setup_start(void) {
   if (check_startup_settings("setup", "allegro.cfg")) return 1;
@@ -96,7 +38,7 @@ int setup_start(void) {
   hold_window_painting();
   if (set_gfx_mode(GFX_AUTODETECT, 320, 200, 0, 0) != 0) {
     release_window_painting();
-    show_failure("Unable to set graphic mode\n%s\n", allegro_error);
+    show_stop_message("Unable to set graphic mode\n%s\n", allegro_error);
     return 1;
   }
   show_window_identity("Vell Setup", SETUP_WINDOW_ICON);
@@ -108,7 +50,7 @@ int setup_start(void) {
   help_clear();
   frame_buffer = create_bitmap(SCREEN_W, SCREEN_H);
   if (!frame_buffer) {
-    show_no_memory("for the screen buffer");
+    show_stop_message("Not enough memory\n%s\n", "for the screen buffer");
     return 1;
   }
   LOCK_VARIABLE(help_ticks);
@@ -117,11 +59,7 @@ int setup_start(void) {
 
   load_settings();
 
-  if (need_uconvert(back_text, U_ASCII, U_CURRENT)) {
-    char converted[256];
-    do_uconvert(back_text, U_ASCII, converted, U_CURRENT, sizeof converted);
-    ustrzcpy(back_text, sizeof back_text, converted);
-  }
+  prepare_back_text();
   DIALOG *static_dialogs[] = {main_dialog,   sound_test_dialog, driver_dialog,
                               locale_dialog, joystick_dialog,   mouse_dialog};
   for (DIALOG *dialog : static_dialogs) prepare_dialog_texts(dialog);

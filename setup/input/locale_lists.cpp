@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "datafile_check.h"
-#include "frame/startup.h"
+#include "settings/settings_table.h"
 #include "input/locale_page.h"
 #include "input/page_alert.h"
 

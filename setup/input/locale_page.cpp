@@ -5,7 +5,8 @@
 
 #include "frame/dialog_stack.h"
 #include "frame/help_line.h"
-#include "frame/startup.h"
+#include "frame/dialog_text.h"
+#include "settings/settings_table.h"
 
 enum { LOCALE_OK = 0, LOCALE_KEYBOARDS = 2, LOCALE_LANGUAGES = 3 };
 

@@ -6,7 +6,7 @@
 
 #include "frame/dialog_stack.h"
 #include "frame/help_line.h"
-#include "frame/startup.h"
+#include "frame/dialog_text.h"
 #include "input/driver_list.h"
 
 enum { MOUSE_OK = 0, MOUSE_LIST = 2 };

@@ -7,7 +7,6 @@
 #include "frame/dialog_stack.h"
 #include "frame/dialog_text.h"
 #include "frame/help_line.h"
-#include "frame/startup.h"
 #include "param_dialog.h"
 #include "sound_params.h"
 
@@ -149,7 +148,7 @@ int driver_handler(int object_index) {
   int row = listed_choices == digital_choices ? ROW_DIGI_CARD : ROW_MIDI_CARD;
   store_param_number(&sound_params[row], shown_choices->id);
   if (!shown_choices->layout) return HANDLER_CLOSE;
-  build_param_dialog();
+  build_param_dialog(shown_choices->layout);
   return HANDLER_STAY;
 }
 

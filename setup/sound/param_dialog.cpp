@@ -5,12 +5,10 @@
 
 #include <cstdlib>
 
-#include "driver_dialog.h"
 #include "frame/backdrop.h"
 #include "frame/dialog_stack.h"
 #include "frame/dialog_text.h"
 #include "frame/help_line.h"
-#include "frame/startup.h"
 #include "sound_params.h"
 
 DIALOG param_dialog[32];
@@ -136,7 +134,7 @@ static int append_param(int count, sound_param *row, int x, int y) {
   return count + 3;
 }
 
-void build_param_dialog(void) {
+void build_param_dialog(const char *const *layout) {
   static const char *ok_text = to_current_encoding("OK");
   static const char *ok_help = to_current_encoding("Use these parameters");
   static const char *cancel_text = to_current_encoding("Cancel");
@@ -144,7 +142,7 @@ void build_param_dialog(void) {
   int cell = 0;
   int hx = 0;
   int hy = 0;
-  for (const char *const *text = shown_choices->layout; text && *text; text++) {
+  for (const char *const *text = layout; text && *text; text++) {
     if (is_layout_hint(*text)) {
       hx = grid_offset(ugetat(*text, 0) - '0', 100);
       hy = grid_offset(ugetat(*text, 1) - '0', 38);

@@ -5,9 +5,9 @@
 extern DIALOG param_dialog[32];
 extern int param_ok_index;
 
-// Builds the dialog from the layout of the entry shown_choices points at and opens it in place of
+// Builds the dialog from a driver's layout (its null-terminated texts) and opens it in place of
 // the driver dialog.
-void build_param_dialog(void);
+void build_param_dialog(const char *const *layout);
 // OK stores every edited row by its kind; any other exit discards the edits. HANDLER_CLOSE.
 int param_handler(int object_index);
 // OK and Cancel: buttons that Enter and Space press while they have the focus, ahead of OK's

@@ -7,7 +7,6 @@
 #include "frame/dialog_stack.h"
 #include "frame/dialog_text.h"
 #include "frame/help_line.h"
-#include "frame/startup.h"
 #include "sound_install.h"
 
 char test_line_digital[256];

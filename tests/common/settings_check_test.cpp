@@ -113,7 +113,8 @@ TEST_F(SettingsCheck, FlagsExactlyTheFilesTheLibraryLoopsOn) {
     paths.push_back("case" + std::to_string(paths.size()) + ".cfg");
     ASSERT_EQ(write_bytes(paths.back(), c.text), 0);
     int line = -1;
-    EXPECT_EQ(check_settings_file(paths.back().c_str(), &line), c.line ? 1 : 0);
+    EXPECT_EQ(check_settings_file(paths.back().c_str(), &line),
+              c.line ? SETTINGS_FILE_HANGS : SETTINGS_FILE_GOOD);
     EXPECT_EQ(line, c.line);
   }
   const std::vector<bool> hangs = library_hangs_on(paths);
@@ -126,13 +127,15 @@ TEST_F(SettingsCheck, NamesThatAreNoFilesNeverBlock) {
   int line = -1;
   unlink("fifo.cfg");
   ASSERT_EQ(mkfifo("fifo.cfg", 0644), 0);
-  EXPECT_EQ(check_settings_file("fifo.cfg", &line), 1);  // the library would block opening it
+  EXPECT_EQ(check_settings_file("fifo.cfg", &line),
+            SETTINGS_FILE_NOT_REGULAR);  // the library would block opening it
   EXPECT_EQ(line, 0);
   mkdir("folder.cfg", 0755);
-  EXPECT_EQ(check_settings_file("folder.cfg", &line), 0);
-  EXPECT_EQ(check_settings_file("missing.cfg", &line), 0);
-  EXPECT_EQ(check_settings_file("/dev/null", &line), 0);  // read as empty
-  EXPECT_EQ(check_settings_file("/dev/zero", &line), 1);  // it would never end
+  EXPECT_EQ(check_settings_file("folder.cfg", &line), SETTINGS_FILE_GOOD);
+  EXPECT_EQ(check_settings_file("missing.cfg", &line), SETTINGS_FILE_GOOD);
+  EXPECT_EQ(check_settings_file("/dev/null", &line), SETTINGS_FILE_GOOD);  // read as empty
+  EXPECT_EQ(check_settings_file("/dev/zero", &line),
+            SETTINGS_FILE_NOT_REGULAR);  // it would never end
 }
 
 TEST_F(SettingsCheck, StartupCheckNamesThePathAndLine) {

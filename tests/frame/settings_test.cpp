@@ -8,9 +8,11 @@
 #include <sstream>
 #include <string>
 
-#include "frame/save_exit.h"
-#include "frame/startup.h"
+#include "frame/notice.h"
 #include "frame_fixture.h"
+#include "settings/save_exit.h"
+#include "settings/settings_load.h"
+#include "settings/settings_table.h"
 #include "sound/sound_params.h"
 #include "support/file_bytes.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/startup.h"
+#include "settings/settings_table.h"
 #include "input/locale_page.h"
 #include "support/file_bytes.h"
 #include "support/headless_library.h"

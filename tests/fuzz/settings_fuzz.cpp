@@ -1,7 +1,8 @@
 // Fuzzes the byte-preserving edit of allegro.cfg: any old file and any values of the setup's keys.
 // Input: the old file, then optionally "\xff\xfe\xfd" and values separated by '\x1e' for the keys
 // in table order. Every line that names no key of the setup is kept, in order; the library reads
-// the setup's values back, and every other key as it read it from the old file.
+// the setup's values back, and every other key as it read it from the old file unless the old
+// file hid line breaks inside wide characters.
 #include <allegro.h>
 #include <unistd.h>
 
@@ -12,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/settings_edit.h"
+#include "settings/settings_edit.h"
 #include "settings_text.h"
 #include "support/headless_library.h"
 #include "support/library_reading.h"
@@ -50,6 +51,20 @@ bool beyond_rules(const std::string &text) {
   for (size_t at = 0; at < text.size();) {
     const settings_char c = read_settings_char(bytes, text.size(), at);
     if (settings_char_hangs(c) || c.code >= 0x80000000u) return true;
+    at += c.width;
+  }
+  return false;
+}
+
+// Whether a character of the text holds a line break after its first byte: the reader reads on
+// over it, and a changed line that did so gives back to the reader's sight what it hid (a header,
+// say), so that other keys may then be read elsewhere.
+bool hides_line_break(const std::string &text) {
+  const unsigned char *bytes = reinterpret_cast<const unsigned char *>(text.data());
+  for (size_t at = 0; at < text.size();) {
+    const settings_char c = read_settings_char(bytes, text.size(), at);
+    for (size_t k = 1; k < c.width && at + k < text.size(); ++k)
+      if (bytes[at + k] == '\n' || bytes[at + k] == '\r') return true;
     at += c.width;
   }
   return false;
@@ -132,6 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (value != (expected.empty() ? "<none>" : expected))
       failed("setup value not read back", std::string(s.section) + " " + s.key + " = " + value);
   }
+  if (hides_line_break(old_text)) return 0;
   for (const auto &entry : before) {
     if (is_owned(entry.first.first, entry.first.second)) continue;
     const auto found = reading.find(entry.first);

@@ -10,7 +10,7 @@
 
 #include "frame/dialog_stack.h"
 #include "frame/main_menu.h"
-#include "frame/startup.h"
+#include "settings/settings_table.h"
 #include "input/locale_page.h"
 #include "input_fixture.h"
 #include "support/file_bytes.h"

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "frame/dialog_stack.h"
-#include "frame/save_exit.h"
-#include "frame/startup.h"
+#include "settings/save_exit.h"
+#include "settings/settings_load.h"
 #include "input/joystick_page.h"
 #include "input/mouse_page.h"
 #include "input_fixture.h"

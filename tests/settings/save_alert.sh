@@ -59,7 +59,7 @@ if command -v strace >/dev/null; then
     [ "$status" = 0 ] || fail "Save and Exit: status $status"
     grep -E 'openat\(.*"[^"]*allegro\.cfg", O_(WRONLY|RDWR)' "$work/trace.txt" &&
       fail "allegro.cfg was opened for writing in place"
-    grep -qE 'rename.*"[^"]*\.allegro\.cfg\.saving", .*"[^"]*allegro\.cfg"' "$work/trace.txt" ||
+    grep -qE 'rename.*"[^"]*\.allegro\.cfg\.[^"]*\.saving", .*"[^"]*allegro\.cfg"' "$work/trace.txt" ||
       fail "no rename of the temporary file over allegro.cfg"
     grep -q '^gfx_card = XWIN$' "$folder/allegro.cfg" || fail "the save lost a foreign key"
   else

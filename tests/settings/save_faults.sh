@@ -70,6 +70,34 @@ case $output in *"would hide the new values"*) ;; *) fail "unforeseen: reason '$
 cmp -s "$work/unforeseen/allegro.cfg" "$work/unforeseen.before" || fail "unforeseen: file changed"
 ok "unforeseen ($output)"
 
+# Files whose bytes the save must not hand on: a byte sequence on which the library's reader
+# loops, written by another program while the setup ran (the save checks every text it reads,
+# and ends instead of hanging); a sparse file past the size cap. Rows: name|reason|maker FILE.
+hang_file() { printf '[mygame]\nname = \xfd\xbf\xbf\xbf\xbf\xbf\n[system]\nkeyboard = de\n' >"$1"; }
+large_file() { printf '%s' "$original" >"$1" && truncate -s 33M "$1"; }
+for row in "hang|Line 2 holds bytes on which the settings reader never returns|hang_file" \
+  "too_large|Larger than 32 MB|large_file"; do
+  IFS='|' read -r name reason maker <<<"$row"
+  mkdir -p "$work/$name"
+  "$maker" "$work/$name/allegro.cfg"
+  cp "$work/$name/allegro.cfg" "$work/$name.before"
+  run_save "$name" root
+  expect_failure "$name" "$reason" ""
+  cmp -s "$work/$name/allegro.cfg" "$work/$name.before" || fail "$name: the file changed"
+  rm -f "$work/$name.before"
+done
+
+# A value ending in 0xff before a blank line and a header: the library reads the header into
+# the value (0xff takes eight bytes); rewriting that line keeps the header, which is then read.
+mkdir -p "$work/hidden_header"
+printf '[sound]\npatches = abc\xff\n\n[custom]\nk = 1\n' >"$work/hidden_header/allegro.cfg"
+run_save hidden_header root
+[ "$status" = 0 ] || fail "hidden_header: status $status ($output)"
+grep -q '^\[custom\]$' "$work/hidden_header/allegro.cfg" || fail "hidden_header: the header is gone"
+grep -q '^k = 1$' "$work/hidden_header/allegro.cfg" || fail "hidden_header: its key is gone"
+grep -qa $'\xff' "$work/hidden_header/allegro.cfg" && fail "hidden_header: 0xff is still there"
+ok hidden_header
+
 # A good link stays a link; its target is replaced with its permission bits.
 mkdir -p "$work/link/real"
 printf '%s' "$original" >"$work/link/real/target.cfg"
@@ -106,6 +134,13 @@ else
   run_save unreadable nobody
   chmod 644 "$work/unreadable/allegro.cfg"
   expect_failure unreadable "Permission denied" "$work/unreadable/allegro.cfg"
+
+  # A folder that may be written but not read (0333), saved as another user: it cannot be
+  # opened for its sync, so the save fails before anything changes.
+  new_case wx_folder && chown nobody "$work/wx_folder/allegro.cfg" && chmod 333 "$work/wx_folder"
+  run_save wx_folder nobody
+  chmod 755 "$work/wx_folder"
+  expect_failure wx_folder "Permission denied" "$work/wx_folder/allegro.cfg"
 
   # Saved by root, a file of another user keeps its owner, group and bits.
   new_case owned && chown nobody:nogroup "$work/owned/allegro.cfg" && chmod 604 "$work/owned/allegro.cfg"

@@ -1,7 +1,7 @@
 // The byte-preserving edit of allegro.cfg over a table of real-world files: only the setup's own
 // lines differ (checked with diff), and the library reads the setup's values and every other key
 // as before.
-#include "frame/settings_edit.h"
+#include "settings/settings_edit.h"
 
 #include <gtest/gtest.h>
 #include <stdio.h>
@@ -231,12 +231,48 @@ TEST_F(SettingsEdit, ChangesTheLineTheLibraryReadsAndAddsAtTheSectionEnd) {
 
 TEST_F(SettingsEdit, ValuesCannotSwallowTheNextLine) {
   const owned_setting broken[] = {
-      {"system", "keyboard", "a\nb"   },
-      {"system", "language", "caf\xe9"},
+      {"system", "keyboard", "a\nb"      },
+      {"system", "language", "caf\xe9"   },
+      {"sound",  "patches",  "abc\xff"   }, // would take the line break and 7 bytes after it
+      {"sound",  "quality",  "1\xe9\n2"  }, // a wide character with a line break inside
+      {"mouse",  "mouse",    "m\xc3\x00x"},
   };
-  const std::string text = edit_settings("[system]\nafter = 1\n", broken, 2);
-  EXPECT_EQ(text, "[system]\nafter = 1\nkeyboard = a\nlanguage = caf\n");
+  const std::string text = edit_settings(
+      "[system]\nafter = 1\n[sound]\npatches = p\nquality = 0\n\n[custom]\nk = 1\n", broken, 5);
+  EXPECT_EQ(text,
+            "[system]\nafter = 1\nkeyboard = a\nlanguage = caf\n[sound]\npatches = abc\n"
+            "quality = 1\n\n[custom]\nk = 1\n[mouse]\nmouse = m\n");
   EXPECT_EQ(library_value(text, "system", "after"), "1");
+  EXPECT_EQ(library_value(text, "custom", "k"), "1");
+}
+
+// A line whose old value hid a line break and a header in a wide character (0xff takes eight
+// bytes, whatever they are): the header stays in the file and is a header again, and a key the
+// setup owns that it hid is found and changed.
+TEST_F(SettingsEdit, HeadersHiddenByAnOldValueStay) {
+  struct Case {
+    const char *old_text, *new_text;
+  } cases[] = {
+      {"[sound]\npatches = abc\xff\n\n[custom]\nk = 1\n",
+       "[sound]\npatches = p\n\n[custom]\nk = 1\n[system]\nkeyboard = uk\n"              },
+      {"[sound]\r\npatches = abc\xff\r\n\r\n[custom]\r\nk = 1\r\n",
+       "[sound]\r\npatches = p\r\n\r\n[custom]\r\nk = 1\r\n[system]\r\nkeyboard = uk\r\n"},
+      {"[sound]\npatches = a\xff\n\n[system]\nkeyboard = de\nx = 1\n",
+       "[sound]\npatches = p\n\n[system]\nkeyboard = uk\nx = 1\n"                        },
+      {"[sound]\npatches = \xf0\n[x]\nk = 1\n",
+       "[sound]\npatches = p\n[x]\nk = 1\n[system]\nkeyboard = uk\n"                     },
+  };
+  const owned_setting owned[] = {
+      {"sound",  "patches",  "p" },
+      {"system", "keyboard", "uk"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.old_text);
+    const std::string text = edit_settings(c.old_text, owned, 2);
+    EXPECT_EQ(text, c.new_text);
+    EXPECT_EQ(library_value(text, "sound", "patches"), "p");
+    EXPECT_EQ(library_value(text, "system", "keyboard"), "uk");
+  }
 }
 
 }  // namespace

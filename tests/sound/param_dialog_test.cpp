@@ -173,7 +173,7 @@ static void open_layout(const char *const *layout) {
   ASSERT_TRUE(wait_running(driver_dialog));
   custom_entry = driver_entry{-1, "Custom", layout, "Custom", 0};
   shown_choices = &custom_entry;
-  build_param_dialog();
+  build_param_dialog(layout);
   ASSERT_TRUE(wait_running(param_dialog));
 }
 

@@ -13,6 +13,7 @@
 #include "frame/dialog_stack.h"
 #include "frame/main_menu.h"
 #include "frame/startup.h"
+#include "settings/settings_load.h"
 #include "sound/driver_dialog.h"
 #include "sound/param_dialog.h"
 #include "sound/sound_params.h"

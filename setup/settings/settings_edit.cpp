@@ -1,5 +1,5 @@
 // Edits allegro.cfg byte for byte, finding lines the way the library's settings reader does.
-#include "frame/settings_edit.h"
+#include "settings/settings_edit.h"
 
 #include <allegro.h>
 
@@ -99,6 +99,14 @@ bool token_is(const std::string &text, const line_view &line, const char *name, 
   return i == wanted.size();
 }
 
+// Whether any byte the character takes is a line break or a zero byte: the reader would read
+// the character over the end of its line.
+bool swallows_line_end(const unsigned char *bytes, size_t at, size_t width) {
+  for (size_t k = 0; k < width; ++k)
+    if (bytes[at + k] == '\n' || bytes[at + k] == '\r' || bytes[at + k] == 0) return true;
+  return false;
+}
+
 }  // namespace
 
 std::string written_value(const std::string &value) {
@@ -106,8 +114,8 @@ std::string written_value(const std::string &value) {
   size_t at = 0;
   while (at < value.size()) {
     const settings_char c = read_settings_char(bytes, value.size(), at);
-    if (at + c.width > value.size() || c.code == 0 || c.code == '\n' || c.code == '\r' ||
-        bytes[at] == 0 || settings_char_hangs(c) || c.code >= 0x80000000u)
+    if (at + c.width > value.size() || c.code == 0 || swallows_line_end(bytes, at, c.width) ||
+        settings_char_hangs(c) || c.code >= 0x80000000u)
       break;
     at += c.width;
   }
@@ -121,9 +129,9 @@ std::string line_break_of(const std::string &text) {
   return lf != std::string::npos && lf > 0 && text[lf - 1] == '\r' ? "\r\n" : "\n";
 }
 
-}  // namespace
-
-std::string edit_settings(const std::string &old_text, const owned_setting *settings, int count) {
+// One pass of the edit; without add_missing, only the lines the reader finds are changed.
+std::string edit_once(const std::string &old_text, const owned_setting *settings, int count,
+                      bool add_missing) {
   const std::vector<line_view> lines = split_lines(old_text);
   const std::string eol = line_break_of(old_text);
   const size_t none = lines.size();
@@ -160,6 +168,8 @@ std::string edit_settings(const std::string &old_text, const owned_setting *sett
       replaced[changed[s]] = true;
       replace[changed[s]] = old_text.substr(line.start, line.token_end - line.start) + " = " +
                             written_value(settings[s].value);
+    } else if (!add_missing) {
+      continue;
     } else if (section_end[s] != none) {
       after[section_end[s]] += entry + eol;
     } else {
@@ -174,34 +184,57 @@ std::string edit_settings(const std::string &old_text, const owned_setting *sett
   }
   for (const std::string &section : new_section_text) new_sections += section;
 
-  // A last line without a line break gets one before anything follows it; a last character
-  // that reaches past the end would swallow what follows, so it first gets the bytes it takes,
-  // as line feeds.
-  std::string tail_break = eol;
-  if (!lines.empty() && !replaced.back()) {
-    const unsigned char *bytes = bytes_of(old_text);
-    size_t at = lines.back().start;
-    while (at < old_text.size()) at += read_settings_char(bytes, old_text.size(), at).width;
-    tail_break.insert(0, at - old_text.size(), '\n');
-  }
+  // The reader's walk over the new text, kept up as the text grows: a last character that
+  // reaches past the end would swallow what follows, so it first gets the bytes it takes, as line
+  // feeds, and a last line without a line break gets one, before anything is added after them.
   std::string result;
   result.reserve(old_text.size() + 1024);
+  size_t walked = 0;
+  auto end_last_line = [&]() {
+    const unsigned char *bytes = bytes_of(result);
+    while (walked < result.size()) walked += read_settings_char(bytes, result.size(), walked).width;
+    result.append(walked - result.size(), '\n');
+    walked = result.size();
+    result += eol;
+  };
   for (size_t i = 0; i < lines.size(); ++i) {
     const line_view &line = lines[i];
-    if (replaced[i])
+    if (replaced[i]) {
+      // The line as the reader saw it may run on over line breaks hidden in a wide character;
+      // from the first of them its bytes stay, so that what they hid (a section header, say)
+      // stays in the file.
+      size_t hidden = line.token_end;
+      while (hidden < line.end && old_text[hidden] != '\n' && old_text[hidden] != '\r') ++hidden;
       result += replace[i];
-    else
+      result.append(old_text, hidden, line.end - hidden);
+    } else {
       result.append(old_text, line.start, line.end - line.start);
+    }
     result.append(old_text, line.end, line.next - line.end);
     if (!after[i].empty()) {
-      if (line.next == line.end) result += tail_break;
+      if (line.next == line.end) end_last_line();
       result += after[i];
     }
   }
   if (!new_sections.empty()) {
     if (!lines.empty() && lines.back().next == lines.back().end && after.back().empty())
-      result += tail_break;
+      end_last_line();
     result += new_sections;
   }
   return result;
+}
+
+}  // namespace
+
+std::string edit_settings(const std::string &old_text, const owned_setting *settings, int count) {
+  // Header lines that a changed line hid come back to the reader's sight, and with them keys it
+  // did not see before: lines are changed until nothing more comes to light (each pass removes a
+  // hidden line break), and only then are the missing keys and sections added.
+  std::string text = old_text;
+  for (int pass = 0; pass < 16; ++pass) {
+    std::string again = edit_once(text, settings, count, false);
+    if (again == text) break;
+    text.swap(again);
+  }
+  return edit_once(text, settings, count, true);
 }

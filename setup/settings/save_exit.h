@@ -2,12 +2,16 @@
 #pragma once
 
 // Saves the setup's settings into the file name (allegro.cfg in the program): the file read
-// afresh, edited line by line and replaced atomically. 0, or the error (settings_write.h); the
-// path that failed is then in *failed_path (static storage).
+// afresh, edited line by line and replaced atomically, never over another program's edit (see
+// settings_write.h). 0, or the error; the path that failed is then in *failed_path (static
+// storage).
 int save_settings(const char *name, const char **failed_path);
 
+// The text for an error of save_settings.
+const char *save_error_text(int error);
+
 // The main menu's "Save and Exit": closes the menu when the file is saved; otherwise shows the
-// file and the system's reason in an alert and stays on the main menu.
+// file and the reason in an alert and stays on the main menu.
 int save_and_exit(void);
 
 // The setup's exit status: 1 when the last "Save and Exit" failed, else 0.
