@@ -11,9 +11,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "fixture.h"
 #include "game_loop.h"
 #include "startup.h"
+#include "support/game_fixture.h"
 
 namespace {
 
