@@ -6,30 +6,23 @@
 
 namespace {
 
-// A key held now and not in the frame before, over a set of keys that mean the same.
-struct press_keys {
-  int keys[2];
-  bool held_before;
+enum { PRESS_LEFT, PRESS_RIGHT, PRESS_PAUSE, PRESS_COUNT };
+
+// The two keys of each press, either of which makes it.
+constexpr int PRESS_KEYS[PRESS_COUNT][2] = {
+    {KEY_LEFT,  KEY_A    },
+    {KEY_RIGHT, KEY_D    },
+    {KEY_P,     KEY_PAUSE},
 };
 
-press_keys left_keys = {
-    {KEY_LEFT, KEY_A},
-    false
-};
-press_keys right_keys = {
-    {KEY_RIGHT, KEY_D},
-    false
-};
-press_keys pause_keys = {
-    {KEY_P, KEY_PAUSE},
-    false
-};
+bool held_before[PRESS_COUNT];
 
-bool pressed(press_keys *set) {
-  const bool held = key[set->keys[0]] || key[set->keys[1]];
-  const bool press = held && !set->held_before;
-  set->held_before = held;
-  return press;
+// Whether one of the press's keys is down now and none was in the frame before.
+bool pressed(int press) {
+  const bool held = key[PRESS_KEYS[press][0]] || key[PRESS_KEYS[press][1]];
+  const bool is_press = held && !held_before[press];
+  held_before[press] = held;
+  return is_press;
 }
 
 int clamp_step(int step) {
@@ -50,9 +43,10 @@ void add_device_actions(player_actions *frame, int lane_step, int start, int pau
 
 player_actions read_player_actions(void) {
   player_actions frame = {};
-  // Both edges are taken every frame, so that a key held through another is not a press later.
-  const int step = (pressed(&right_keys) ? 1 : 0) - (pressed(&left_keys) ? 1 : 0);
-  const bool pause = pressed(&pause_keys);
+  // Every press is read in every frame, so that the keys of the frame before are always known.
+  const bool left = pressed(PRESS_LEFT), right = pressed(PRESS_RIGHT);
+  const bool pause = pressed(PRESS_PAUSE);
+  const int step = (right ? 1 : 0) - (left ? 1 : 0);
   add_device_actions(&frame, step, key[KEY_P], pause);
   frame.back = truth(key[KEY_Q]);
   frame.quit = truth(key[KEY_ESC]);
