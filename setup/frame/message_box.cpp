@@ -79,10 +79,26 @@ static void show_in_own_box(const char *ok) {
   box[n++] =
       DIALOG{d_shadow_box_proc, 0,       0,      w, h, gui_fg_color, gui_bg_color, 0, 0, 0, 0,
              nullptr,           nullptr, nullptr};
-  for (int i = 0; i < message_line_count; i++)
-    box[n++] = DIALOG{
-        d_ctext_proc,     w / 2,   row * (1 + i), 0, row, gui_fg_color, gui_bg_color, 0, 0, 0, 0,
-        message_lines[i], nullptr, nullptr};
+  // Each line's object covers its text exactly: the dialog manager hides the pointer over an
+  // object's area while drawing it, and a pointer left over text drawn outside that area would
+  // put back the pixels from before the text once it moves away.
+  for (int i = 0; i < message_line_count; i++) {
+    const int len = text_length(font, message_lines[i]);
+    box[n++] = DIALOG{d_text_proc,
+                      (w - len) / 2,
+                      row * (1 + i),
+                      len,
+                      row,
+                      gui_fg_color,
+                      gui_bg_color,
+                      0,
+                      0,
+                      0,
+                      0,
+                      message_lines[i],
+                      nullptr,
+                      nullptr};
+  }
   const int button_w = text_length(font, ok) + 23;
   const int button = n;
   box[n++] = DIALOG{d_button_proc,

@@ -26,29 +26,6 @@ class Alerts : public input_page_test {
   }
 };
 
-// The codes of the languages in the project's language.dat ("FR" of FRTEXT_CFG).
-std::vector<std::string> shipped_languages(void) {
-  std::vector<std::string> codes;
-  DATAFILE *datafile = load_datafile(DIST_DIR "/language.dat");
-  if (!datafile) return codes;
-  for (DATAFILE *object = datafile; object->type != DAT_END; object++) {
-    const std::string name = get_datafile_property(object, DAT_NAME);
-    const std::string suffix = "TEXT_CFG";
-    if (name.size() > suffix.size() &&
-        name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
-      codes.push_back(name.substr(0, name.size() - suffix.size()));
-  }
-  unload_datafile(datafile);
-  return codes;
-}
-
-// The library's texts in a language, read as the Locale page makes it read them.
-void use_language(const std::string &code) {
-  const std::string config = "[system]\nlanguage = " + code + "\n";
-  set_config_data(config.c_str(), static_cast<int>(config.size()));
-  reload_config_texts(nullptr);
-}
-
 // The text with every run of blanks made one blank and none at either end.
 std::string words_of(const std::string &text) {
   std::string words;
@@ -96,7 +73,7 @@ const char *const FAILING_SOUND[] = {
 };
 
 TEST_F(Alerts, LibraryErrorsFitTheScreenInEveryShippedLanguage) {
-  std::vector<std::string> languages = shipped_languages();
+  std::vector<std::string> languages = shipped_languages(DIST_DIR "/language.dat");
   ASSERT_GE(languages.size(), 6u);
   const char *heading = to_current_encoding("Sound initialization failed!");
   int long_ones = 0;

@@ -49,6 +49,7 @@ bool make_datafile(const std::string &path, const std::vector<datafile_object> &
 }
 
 static std::vector<std::string> alerts;
+bool answer_alerts = true;
 
 std::vector<std::string> take_alerts(void) {
   std::vector<std::string> taken;
@@ -90,6 +91,7 @@ extern "C" int __wrap_alert(const char *s1, const char *s2, const char *s3, cons
   for (const char *s : {s1, s2, s3})
     if (s) lines += (lines.empty() ? "" : "|") + std::string(s);
   alerts.push_back(lines);
+  if (!answer_alerts) return __real_alert(s1, s2, s3, b1, b2, c1, c2);
   key_repeater enter("Return");
   return __real_alert(s1, s2, s3, b1, b2, c1, c2);
 }
@@ -113,6 +115,27 @@ extern "C" void __wrap__Z11show_noticePKcS0_(const char *line1, const char *line
   notices.push_back(std::string(line1 ? line1 : "-") + "|" + (line2 ? line2 : "-"));
   __real__Z11show_noticePKcS0_(line1, line2);
   notice_count++;
+}
+
+std::vector<std::string> shipped_languages(const char *language_dat) {
+  std::vector<std::string> codes;
+  DATAFILE *datafile = load_datafile(language_dat);
+  if (!datafile) return codes;
+  for (DATAFILE *object = datafile; object->type != DAT_END; object++) {
+    const std::string name = get_datafile_property(object, DAT_NAME);
+    const std::string suffix = "TEXT_CFG";
+    if (name.size() > suffix.size() &&
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+      codes.push_back(name.substr(0, name.size() - suffix.size()));
+  }
+  unload_datafile(datafile);
+  return codes;
+}
+
+void use_language(const std::string &code) {
+  const std::string config = "[system]\nlanguage = " + code + "\n";
+  set_config_data(config.c_str(), static_cast<int>(config.size()));
+  reload_config_texts(nullptr);
 }
 
 DIALOG *top_dialog(void) {

@@ -47,11 +47,18 @@ class key_repeater {
 
 // Every alert shown since the last call, each as its non-null lines joined by "|".
 std::vector<std::string> take_alerts(void);
+// While false, recorded alerts are left for the test to answer (true at start).
+extern bool answer_alerts;
 
 // Every notice shown since the last call, its lines as with take_alerts ("-" for a null line).
 std::vector<std::string> take_notices(void);
 // How many notices were shown in the whole run; safe to read from any thread.
 int notices_shown(void);
+
+// The codes of the languages in a language.dat ("FR" of FRTEXT_CFG), in the datafile's order.
+std::vector<std::string> shipped_languages(const char *language_dat);
+// Makes the library's texts those of a language, as the Locale page makes it read them.
+void use_language(const std::string &code);
 
 // Runs update_frame until the top dialog runs (true) or a bound passes.
 bool run_until_running(void);
