@@ -64,6 +64,28 @@ int break_into_lines(const char *text, int width, char lines[][MESSAGE_LINE_SIZE
   return count;
 }
 
+// Joins before, the first count characters of text, tail and after into out (cut to its size);
+// true when all of it went in and is at most width pixels wide.
+static bool join_within(char *out, int size, const char *before, const char *text, int count,
+                        const char *tail, const char *after, int width) {
+  const int bytes = ustrsize(before) + uoffset(text, count) + ustrsize(tail) + ustrsize(after);
+  ustrzcpy(out, size, before);
+  ustrzncat(out, size, text, count);
+  ustrzcat(out, size, tail);
+  ustrzcat(out, size, after);
+  return bytes + ucwidth(0) <= size && text_length(font, out) <= width;
+}
+
+void fit_with_ellipsis(char *out, int size, const char *before, const char *text, const char *after,
+                       int width) {
+  static const char *ellipsis = to_current_encoding("...");
+  static const char *none = to_current_encoding("");
+  int count = ustrlen(text);
+  if (join_within(out, size, before, text, count, none, after, width)) return;
+  while (count > 0 && !join_within(out, size, before, text, count, ellipsis, after, width)) count--;
+  if (count == 0) join_within(out, size, before, text, 0, ellipsis, after, width);
+}
+
 // The library's alert, measured: the box is 32 pixels wider than its widest line and 16 pixels
 // (one text height) taller for each line beyond five; the lines stand from the second text row
 // on, the button two rows below the last line, as wide as its label and 23 pixels, two rows high.

@@ -11,6 +11,12 @@ int message_line_width(void);
 // max_lines lines and returns how many; a text that needs more ends in its last line, cut.
 int break_into_lines(const char *text, int width, char lines[][MESSAGE_LINE_SIZE], int max_lines);
 
+// Writes before, text and after (current encoding) into out, a buffer of size bytes. Where the
+// whole would be wider than width pixels in the current font, or longer than out holds, text
+// loses characters at its end and "..." stands in their place; before and after stay whole.
+void fit_with_ellipsis(char *out, int size, const char *before, const char *text, const char *after,
+                       int width);
+
 // The lines of the message shown last (tests read them).
 extern char message_lines[MESSAGE_LINES_MAX][MESSAGE_LINE_SIZE];
 extern int message_line_count;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "datafile_check.h"
+#include "frame/message_box.h"
 #include "settings/settings_table.h"
 #include "input/locale_page.h"
 #include "input/page_alert.h"
@@ -167,8 +168,10 @@ int select_current_setting(int which) {
   for (int i = 0; i < *list.count; i++)
     if (ustricmp(list.codes[i], list.setting) == 0) return i;
 
-  char first[64], value[256], last[64], format[16];
-  uszprintf(value, sizeof value, uconvert_ascii("(%s)", format), list.setting);
+  // The value in brackets on a line of its own, shortened so that the warning stays whole.
+  char first[64], value[MESSAGE_LINE_SIZE], last[64], open[8], close[8];
+  fit_with_ellipsis(value, sizeof value, uconvert_ascii("(", open), list.setting,
+                    uconvert_ascii(")", close), message_line_width());
   page_alert(uconvert_ascii(list.warning_first, first), value,
              uconvert_ascii(list.warning_last, last));
   // The datafile leaves the last place free, so only a failed copy keeps the setting out; the

@@ -5,6 +5,7 @@
 #include <allegro.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -45,10 +46,12 @@ point on_middle_line(void) {
 // the screen the pointer visits its middle line (when visit is set) and moves away, and the
 // settled screen is returned; then Esc answers the box.
 template <typename Show>
-screen_picture box_seen_after_pointer_left(x_screen &x, point start, bool visit, Show show) {
+screen_picture box_seen_after_pointer_left(x_screen &x, point start, bool visit, Show show,
+                                           screen_picture *under = nullptr) {
   update_frame();  // the main menu runs, with its pointer, as when a button was pressed
   EXPECT_TRUE(move_pointer(start));
   const screen_picture before = x.settled(5000, nullptr);
+  if (under) *under = before;
   screen_picture seen;
   std::atomic<bool> answered{false};
   std::thread watcher([&] {
@@ -104,19 +107,24 @@ class AlertPointer : public input_page_test {
   }
   // The box that show brings up, drawn with the pointer away and then visited by it, and drawn
   // with the pointer on its middle line and then left: the two pictures are the same.
+  // The picture before the box and the one with the box are left in under and box.
   template <typename Show>
   void expect_text_kept_under_pointer(const std::string &what, Show show) {
     SCOPED_TRACE(what);
     x_screen x;
     ASSERT_TRUE(x.open());
-    const screen_picture away = box_seen_after_pointer_left(x, AWAY, true, show);
+    under.clear();
+    box.clear();
+    const screen_picture away = box_seen_after_pointer_left(x, AWAY, true, show, &under);
     ASSERT_FALSE(away.empty()) << "the box did not show";
     const point start = on_middle_line();
     ASSERT_TRUE(on_text(away, start)) << "no text at " << start.x << "," << start.y;
     const screen_picture left = box_seen_after_pointer_left(x, start, false, show);
     ASSERT_FALSE(left.empty()) << "the box did not show";
     EXPECT_TRUE(left == away) << differing(left, away);
+    box = away;
   }
+  screen_picture under, box;
 };
 
 TEST_F(AlertPointer, MidiThatCannotStartInEveryLanguage) {
@@ -149,6 +157,11 @@ TEST_F(AlertPointer, WarningForTheLongestKeyboardSettingInEveryLanguage) {
       ustrzcpy(keyboard_setting, sizeof keyboard_setting, value.c_str());
       select_current_setting(KEYBOARD_LIST);
     });
+    // The box leaves the banner as it was and the help line blank.
+    ASSERT_EQ(box.size(), under.size());
+    const int help_top = SCREEN_H - 16;
+    EXPECT_TRUE(std::equal(box.begin(), box.begin() + 16 * SCREEN_W, under.begin()));
+    EXPECT_EQ(std::count(box.begin() + help_top * SCREEN_W, box.end(), box.back()), 16 * SCREEN_W);
   }
   ustrzcpy(keyboard_setting, sizeof keyboard_setting, "us");
   free_locale_lists();

@@ -10,7 +10,9 @@
 
 #include "frame/dialog_text.h"
 #include "frame/message_box.h"
+#include "settings/settings_table.h"
 #include "input/joystick_page.h"
+#include "input/locale_page.h"
 #include "input/page_alert.h"
 #include "input_fixture.h"
 #include "sound/sound_install.h"
@@ -109,9 +111,9 @@ TEST_F(Alerts, LibraryErrorsFitTheScreenInEveryShippedLanguage) {
   use_language("EN");
 }
 
-// The Locale page's warning with a setting of the longest length the setup keeps: the box is cut
-// to the lines that fit the screen, each within its width.
-TEST_F(Alerts, LongSettingInAWarningIsCutToTheScreen) {
+// A text longer than the box has room for is cut to the lines that fit the screen, each within
+// its width.
+TEST_F(Alerts, TextLongerThanTheBoxIsCutToTheScreen) {
   const std::string value = "(" + std::string(253, 'x') + ")";
   take_alerts();
   {
@@ -123,6 +125,52 @@ TEST_F(Alerts, LongSettingInAWarningIsCutToTheScreen) {
     EXPECT_LE(text_length(font, message_lines[i]), SCREEN_W - 32) << message_lines[i];
   EXPECT_STREQ(message_lines[0], "Warning: current keyboard");
   EXPECT_TRUE(take_alerts().empty());
+}
+
+// The Locale page's warning about a setting the datafile lacks stays whole in every language,
+// however long the setting: its three lines in the library's alert, the value shortened with an
+// ellipsis inside its brackets.
+TEST_F(Alerts, WarningAboutALongSettingStaysWholeInEveryShippedLanguage) {
+  std::filesystem::copy_file(DIST_DIR "/keyboard.dat", home + "/keyboard.dat",
+                             std::filesystem::copy_options::overwrite_existing);
+  std::string accented;  // two bytes a character
+  while (accented.size() + 2 < sizeof keyboard_setting) accented += "\xc3\xa9";
+  std::string words;
+  while (words.size() + 3 < sizeof keyboard_setting) words += "ab ";
+  struct Case {
+    std::string setting;
+    std::string shown;  // the second line
+  } cases[] = {
+      {"xx",           "(xx)"                   },
+      {                     std::string(34,          'x'),      "(" + std::string(34, 'x') + ")"},
+      {           std::string(35, 'x'),                      "(" + std::string(31, 'x') + "...)"},
+      {std::string(sizeof keyboard_setting - 1,              'x'), "(" + std::string(31, 'x') + "...)"},
+      {              accented + "x", "(" + accented.substr(0,                          62) + "...)"},
+      {                   words,  "(" + words.substr(0,  31) + "...)"},
+  };
+  // Every case in English; the setting of the longest length in every language.
+  for (const std::string &language : shipped_languages(DIST_DIR "/language.dat")) {
+    use_language(language);
+    for (const Case &c : cases) {
+      if (language != "EN" && c.setting.size() != sizeof keyboard_setting - 1) continue;
+      SCOPED_TRACE(language + ": " + c.setting);
+      free_locale_lists();
+      load_locale_list(KEYBOARD_LIST);
+      ASSERT_GT(keyboard_count, 0);
+      ustrzcpy(keyboard_setting, sizeof keyboard_setting, c.setting.c_str());
+      take_alerts();
+      select_current_setting(KEYBOARD_LIST);
+      ASSERT_EQ(message_line_count, 3);
+      EXPECT_STREQ(message_lines[0], "Warning: current keyboard");
+      EXPECT_EQ(message_lines[1], c.shown);
+      EXPECT_STREQ(message_lines[2], "not found in keyboard.dat");
+      EXPECT_LE(text_length(font, message_lines[1]), SCREEN_W - 32);
+      EXPECT_EQ(take_alerts().size(), 1u);  // the library's alert, clear of banner and help line
+    }
+  }
+  free_locale_lists();
+  ustrzcpy(keyboard_setting, sizeof keyboard_setting, "us");
+  use_language("EN");
 }
 
 }  // namespace
