@@ -3,6 +3,7 @@
 #include <allegro/internal/aintern.h>
 
 #include "frame/help_line.h"
+#include "frame/message_box.h"
 #include "frame/notice.h"
 #include "input/joystick_page.h"
 #include "input/page_alert.h"
@@ -50,18 +51,65 @@ static void format_axis(char *text, int size, const JOYSTICK_STICK_INFO &stick) 
             uconvert_ascii(axis.d2 ? "->" : "  ", right));
 }
 
+// The driver's name, with "(i/n)" after it when there is more than one joystick: from the
+// left of the text lines when it fits there, else centred; a name too wide for the screen loses
+// its end to an ellipsis, so the counter always shows.
+static void draw_header(BITMAP *bmp, int i, int left) {
+  char text[512], empty[8], counter[32], format[16];
+  const char *nothing = uconvert_ascii("", empty);
+  const char *after = nothing;
+  if (num_joysticks > 1) {
+    uszprintf(counter, sizeof counter, uconvert_ascii(" (%d/%d)", format), i + 1, num_joysticks);
+    after = counter;
+  }
+  fit_with_ellipsis(text, sizeof text, nothing, joystick_driver->name, after, SCREEN_W);
+  const int width = text_length(font, text);
+  text_line(bmp, text, width <= SCREEN_W - left ? left : (SCREEN_W - width) / 2, 0);
+}
+
+// Where the buttons stand: two to a line, 20 pixels apart, as long as they fit above the footer.
+// More buttons take more columns, each at least as wide as the widest button's text and a gap of
+// one character, then lines 16 pixels apart, then columns without the gap.
+struct button_grid {
+  int columns;
+  int x0, column_step;  // x of column c: x0 + c * column_step
+  int y0, row_step;     // y of row r: y0 + r * row_step
+};
+
+static button_grid place_buttons(const JOYSTICK_INFO &info, int first_line, int left) {
+  const int bottom = SCREEN_H - 16;  // the footer's top
+  const int y0 = SCREEN_H / 2 - 60 + 20 * first_line;
+  int widest = 0;
+  char text[512], format[16];
+  for (int b = 0; b < info.num_buttons; b++) {
+    uszprintf(text, sizeof text, uconvert_ascii("%s: *", format), info.button[b].name);
+    widest = MAX(widest, text_length(font, text));
+  }
+  button_grid grid = {2, left, (SCREEN_W - left) / 2, y0, 20};
+  const int gaps[] = {8, 0};
+  const int row_steps[] = {20, text_height(font)};
+  const int starts[] = {left, 0};  // the width right of the text lines' left edge, or all of it
+  for (int gap : gaps) {
+    for (int row_step : row_steps) {
+      const int rows = (bottom - text_height(font) - y0) / row_step + 1;
+      if (rows < 1) continue;
+      const int columns = MAX(2, (info.num_buttons + rows - 1) / rows);
+      for (int x0 : starts) {
+        const int step = (SCREEN_W - x0) / columns;
+        if (step >= widest + gap) return {columns, x0, step, y0, row_step};
+      }
+      grid = {columns, 0, SCREEN_W / columns, y0, row_step};  // the closest, should none fit
+    }
+  }
+  return grid;
+}
+
 void draw_joystick_state(BITMAP *bmp, int i) {
   const int left = SCREEN_W / 2 - 96;
   char text[512], format[32];
   int line = 0;
   if (joystick_driver) {
-    if (num_joysticks > 1) {
-      uszprintf(text, sizeof text, uconvert_ascii("%s (%d/%d)", format), joystick_driver->name,
-                i + 1, num_joysticks);
-      text_line(bmp, text, left, line);
-    } else {
-      text_line(bmp, joystick_driver->name, left, line);
-    }
+    draw_header(bmp, i, left);
     line = 1;
   }
   const JOYSTICK_INFO &info = joy[i];
@@ -77,13 +125,13 @@ void draw_joystick_state(BITMAP *bmp, int i) {
       format_axis(text, sizeof text, stick);
     text_line(bmp, text, left, line++);
   }
-  // Two buttons to a line: even ones on the left, odd ones on the right.
+  const button_grid grid = place_buttons(info, line, left);
   for (int b = 0; b < info.num_buttons; b++) {
     char mark[8];
     uszprintf(text, sizeof text, uconvert_ascii("%s: %s", format), info.button[b].name,
               uconvert_ascii(info.button[b].b ? "*" : "", mark));
-    text_line(bmp, text, b % 2 ? SCREEN_W / 2 + 32 : left, line);
-    if (b % 2) line++;
+    textout_ex(bmp, font, text, grid.x0 + b % grid.columns * grid.column_step,
+               grid.y0 + b / grid.columns * grid.row_step, -1, -1);
   }
   textout_centre_ex(bmp, font, uconvert_ascii("- press a key to accept -", text), SCREEN_W / 2,
                     SCREEN_H - 16, 255, -1);

@@ -4,9 +4,11 @@
 #include <allegro.h>
 #include <allegro/internal/aintern.h>
 #include <gtest/gtest.h>
+#include <string.h>
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -70,6 +72,11 @@ void set_buttons(JOYSTICK_INFO &info, int count, int pressed) {
 
 class Joystick : public input_page_test {
  protected:
+  static void SetUpTestSuite() {
+    input_page_test::SetUpTestSuite();
+    std::filesystem::copy_file(DIST_DIR "/language.dat", home + "/language.dat",
+                               std::filesystem::copy_options::overwrite_existing);
+  }
   void SetUp() override {
     remove_joystick();
     take_alerts();
@@ -181,6 +188,121 @@ TEST_F(Joystick, HeaderCountsJoysticksAndIsLeftOutWithoutADriver) {
     EXPECT_EQ(differences(drawn, expected), 0);
     destroy_bitmap(drawn);
     destroy_bitmap(expected);
+  }
+}
+
+// Where text stands in a picture drawn on 0: every place where its glyphs and the 0 around them
+// in its cell show exactly, so a text that another covers or the edge cuts is not found.
+std::vector<std::pair<int, int>> places_of(BITMAP *picture, const std::string &text) {
+  const int w = text_length(font, text.c_str()), h = text_height(font);
+  BITMAP *cell = create_bitmap(w, h);
+  clear_bitmap(cell);
+  textout_ex(cell, font, text.c_str(), 0, 0, -1, -1);
+  std::vector<std::pair<int, int>> places;
+  for (int y = 0; y + h <= picture->h; y++) {
+    for (int x = 0; x + w <= picture->w; x++) {
+      bool same = true;
+      for (int r = 0; r < h && same; r++)
+        same = memcmp(picture->line[y + r] + x, cell->line[r], w) == 0;
+      if (same) places.push_back({x, y});
+    }
+  }
+  destroy_bitmap(cell);
+  return places;
+}
+
+// The texts of the library's driver names in a language, as its drivers name themselves.
+std::string driver_name_in(const std::string &language, const char *ascii_name) {
+  use_language(language);
+  std::string name = get_config_text(ascii_name);
+  use_language("EN");
+  return name;
+}
+
+TEST_F(Joystick, HeaderIsWholeInEveryShippedLanguage) {
+  JOYSTICK_DRIVER named = test_pad;
+  for (const std::string &language : shipped_languages(DIST_DIR "/language.dat")) {
+    for (const char *type : {"Linux analogue joystick(s)", "No joystick"}) {
+      const std::string name = driver_name_in(language, type);
+      named.name = name.c_str();
+      for (int count = 1; count <= 2; count++) {
+        for (int shown = 0; shown < count; shown++) {
+          const std::string header = count == 1 ? name
+                                                : name + " (" + std::to_string(shown + 1) + "/" +
+                                                      std::to_string(count) + ")";
+          SCOPED_TRACE(language + ": " + header);
+          fake_joysticks(count, &named);
+          BITMAP *drawn = drawn_state(shown);
+          const auto places = places_of(drawn, header);
+          ASSERT_EQ(places.size(), 1u);
+          // From the text lines' left edge when it fits there, else centred.
+          const int width = text_length(font, header.c_str());
+          const int x = width <= SCREEN_W - 64 ? 64 : (SCREEN_W - width) / 2;
+          EXPECT_EQ(places[0], std::make_pair(x, 40));
+          destroy_bitmap(drawn);
+        }
+      }
+    }
+  }
+  // A name wider than the screen gives up its end, never the counter.
+  const std::string long_name(60, 'n');
+  named.name = long_name.c_str();
+  fake_joysticks(2, &named);
+  BITMAP *drawn = drawn_state(1);
+  const std::string header = std::string(31, 'n') + "... (2/2)";
+  ASSERT_EQ(text_length(font, header.c_str()), SCREEN_W);
+  EXPECT_EQ(places_of(drawn, header), (std::vector<std::pair<int, int>>{
+                                          {0, 40}
+  }));
+  destroy_bitmap(drawn);
+}
+
+// The buttons for every count the library allows, with and without a text line of a stick above
+// them, named as the library's Linux driver names them ("A", "B", ...) or wider ("B1" to "B32"):
+// each shows whole, once, clear of the others, of the header and of the footer, in reading
+// order; up to twelve they stand two to a line 20 pixels apart.
+TEST_F(Joystick, ButtonsFitAboveTheFooterForEveryCount) {
+  static char names[2][MAX_JOYSTICK_BUTTONS][16];
+  for (int b = 0; b < MAX_JOYSTICK_BUTTONS; b++) {
+    snprintf(names[0][b], sizeof names[0][b], "%c", 'A' + b);
+    snprintf(names[1][b], sizeof names[1][b], "B%d", b + 1);
+  }
+  for (int naming = 0; naming < 2; naming++) {
+    for (int throttle = 0; throttle < 2; throttle++) {
+      for (int n = 1; n <= MAX_JOYSTICK_BUTTONS; n++) {
+        SCOPED_TRACE(std::string(names[naming][0]) + (throttle ? ", a throttle, " : ", ") +
+                     std::to_string(n) + " buttons");
+        fake_joysticks(2, &test_pad);
+        for (int i = 0; i < 2; i++) {
+          if (throttle) {
+            set_stick(joy[i].stick[0], "Throttle", JOYFLAG_ANALOGUE, 1);
+            joy[i].num_sticks = 1;
+          }
+          joy[i].num_buttons = n;
+          for (int b = 0; b < n; b++) joy[i].button[b] = {b % 3 == 0, names[naming][b]};
+        }
+        BITMAP *drawn = drawn_state(1);
+        ASSERT_EQ(places_of(drawn, "Test pad (2/2)").size(), 1u);
+        const int first_y = 60 + 20 * throttle;
+        int last_x = -1, last_y = -1;
+        for (int b = 0; b < n; b++) {
+          const std::string text = std::string(names[naming][b]) + ": " + (b % 3 ? "" : "*");
+          const auto places = places_of(drawn, text);
+          ASSERT_EQ(places.size(), 1u) << text;
+          const int x = places[0].first, y = places[0].second;
+          EXPECT_GE(y, first_y) << text;
+          EXPECT_LE(y + text_height(font), SCREEN_H - 16) << text;  // above the footer
+          EXPECT_TRUE(y > last_y || (y == last_y && x > last_x)) << text;
+          if (n <= 12 && !throttle) {
+            EXPECT_EQ(x, b % 2 ? 192 : 64) << text;
+            EXPECT_EQ(y, 60 + 20 * (b / 2)) << text;
+          }
+          last_x = x;
+          last_y = y;
+        }
+        destroy_bitmap(drawn);
+      }
+    }
   }
 }
 
