@@ -118,7 +118,9 @@ static int append_param(int count, sound_param *row, int x, int y) {
                          row->help);
       break;
     case PARAM_FILE_PATH:
-      *out = make_record(param_file_object, x + 62, y + 3, 32, 16, 255, 0,
+      // As wide as its blank label and its box: it ends where the number fields end, inside
+      // the frame.
+      *out = make_record(param_file_object, x + 62, y + 3, 24, 16, 255, 0,
                          D_EXIT | (ugetc(row->value) ? D_SELECTED : 0), 0, empty_string, row,
                          row->help);
       break;

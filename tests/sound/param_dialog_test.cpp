@@ -143,6 +143,59 @@ TEST(ParamDialog, EditorsLeaveTheirCaptionsWhole) {
   }
 }
 
+// Every editor of the three layouts draws inside the frame of its cell, with the focus and
+// without, checked and not: nothing of it (its black ground included) reaches the frame's border.
+TEST(ParamDialog, EditorsStayInsideTheirFrames) {
+  const struct {
+    int midi, id;
+  } drivers[] = {
+      {0, DIGI_AUTODETECT},
+      {1, MIDI_AUTODETECT},
+      {1, MIDI_DIGMID    },
+  };
+  const int unused = 7;  // a colour no editor draws with
+  for (const auto &driver : drivers) {
+    start_sound_config("[sound]\npatches = /somewhere/set.cfg\n");
+    const driver_entry *choices = driver.midi ? midi_choices : digital_choices;
+    int selection = 0;
+    while (choices[selection].id != driver.id && choices[selection].id != 0) selection++;
+    open_params_of(driver.midi, selection);
+    BITMAP *drawn = create_bitmap(SCREEN_W, SCREEN_H);
+    BITMAP *real_screen = screen;
+    int editors = 0;
+    for (DIALOG *frame = param_dialog; frame->proc; frame++) {
+      if (frame->proc != d_box_proc) continue;
+      DIALOG *editor = frame + 2;  // frame, caption, editor
+      ASSERT_NE(editor->dp2, nullptr);
+      editors++;
+      const int saved_flags = editor->flags;
+      for (int flags : {0, D_GOTFOCUS, D_SELECTED, D_GOTFOCUS | D_SELECTED}) {
+        SCOPED_TRACE(std::string(static_cast<char *>(frame[1].dp)) + " flags " +
+                     std::to_string(flags));
+        editor->flags = (saved_flags & ~(D_GOTFOCUS | D_SELECTED)) | flags;
+        clear_to_color(drawn, unused);
+        screen = drawn;
+        object_message(editor, MSG_DRAW, 0);
+        screen = real_screen;
+        int inside = 0, outside = 0;
+        for (int y = 0; y < SCREEN_H; y++)
+          for (int x = 0; x < SCREEN_W; x++) {
+            if (getpixel(drawn, x, y) == unused) continue;
+            const bool in_frame = x > frame->x && x < frame->x + frame->w - 1 && y > frame->y &&
+                                  y < frame->y + frame->h - 1;
+            (in_frame ? inside : outside)++;
+          }
+        EXPECT_GT(inside, 0);
+        EXPECT_EQ(outside, 0);
+      }
+      editor->flags = saved_flags;
+    }
+    EXPECT_GT(editors, 0);
+    destroy_bitmap(drawn);
+    leave_params(-1);
+  }
+}
+
 TEST(ParamDialog, CancelAndEscDiscardTheEdits) {
   for (bool esc : {false, true}) {
     start_sound_config("[sound]\nmidi_volume = 128\n");
