@@ -6,9 +6,9 @@
 
 #include "datafile_check.h"
 #include "frame/message_box.h"
-#include "settings/settings_table.h"
 #include "input/locale_page.h"
 #include "input/page_alert.h"
+#include "settings/settings_table.h"
 
 char *keyboard_codes[LOCALE_LIST_SIZE];
 char *keyboard_names[LOCALE_LIST_SIZE];

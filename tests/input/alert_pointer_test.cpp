@@ -17,9 +17,9 @@
 #include "frame/dialog_stack.h"
 #include "frame/dialog_text.h"
 #include "frame/message_box.h"
-#include "settings/settings_table.h"
 #include "input/locale_page.h"
 #include "input_fixture.h"
+#include "settings/settings_table.h"
 #include "sound/sound_install.h"
 #include "x_screen.h"
 

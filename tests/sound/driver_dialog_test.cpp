@@ -225,7 +225,7 @@ TEST(DriverDialog, LayoutEntriesLeadToTheirParameterDialog) {
         {d_edit_proc, 220, 52, 32, 16, "midi_volume"},
         {d_box_proc, 66, 87, 89, 22, nullptr},
         {d_text_proc, 70, 90, 0, 0, nullptr},
-        {param_file_object, 128, 90, 32, 16, "patches"}}},
+        {param_file_object, 128, 90, 24, 16, "patches"}}}, // ends inside its frame
   };
   for (auto &c : cases) {
     start_sound_config("[sound]\ndigi_card = ALSA\nmidi_card = AMID\n");
