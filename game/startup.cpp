@@ -32,7 +32,8 @@ constexpr std::array<int, DAT_COUNT> data_kinds() {
 }
 constexpr std::array<int, DAT_COUNT> DATA_KINDS = data_kinds();
 
-const char *const GAME_DATA_PATH = "vellres/vell.dat";
+// Why vellres/vell.dat was last refused.
+char data_problem[128];
 
 // True when the datafile holds the fourteen objects in the expected kinds; any other file would
 // make the game read a sample as a bitmap.
@@ -144,14 +145,24 @@ void init_system(void) {
 }
 
 bool game_data_loadable(void) {
-  return check_datafile(GAME_DATA_PATH, GAME_DATA_RULES) == DATAFILE_LOADABLE;
+  int open_error = 0;
+  const int verdict = check_datafile(GAME_DATA_PATH, GAME_DATA_RULES, &open_error);
+  if (verdict == DATAFILE_LOADABLE) return true;
+  std::snprintf(data_problem, sizeof data_problem, "%s", datafile_problem(verdict, open_error));
+  return false;
+}
+
+const char *game_data_problem(void) {
+  return data_problem;
 }
 
 int load_game_data(void) {
-  game_data = game_data_loadable() ? load_datafile(GAME_DATA_PATH) : nullptr;
+  game_data =
+      load_checked_datafile(GAME_DATA_PATH, GAME_DATA_RULES, data_problem, sizeof data_problem);
   if (game_data && !has_game_layout(game_data)) {
     unload_datafile(game_data);
     game_data = nullptr;
+    std::snprintf(data_problem, sizeof data_problem, "its objects are not the game's");
   }
   if (!game_data) {
     log_line("Not dat file.");

@@ -5,6 +5,8 @@
 #include <errno.h>
 #include <stdlib.h>
 
+#include <cstdio>
+
 #include "close_request.h"
 #include "data/setup_data.h"
 #include "frame/dialog_stack.h"
@@ -28,8 +30,11 @@ int setup_start(void) {
   name_window_class("vell-setup");
   if (_install_allegro_version_check(
           SYSTEM_AUTODETECT, &errno, atexit,
-          MAKE_VERSION(ALLEGRO_VERSION, ALLEGRO_SUB_VERSION, ALLEGRO_WIP_VERSION)) != 0)
+          MAKE_VERSION(ALLEGRO_VERSION, ALLEGRO_SUB_VERSION, ALLEGRO_WIP_VERSION)) != 0) {
+    // Without a display the library cannot start, and no alert can be shown.
+    std::fprintf(stderr, "setup: the Allegro library cannot start; setup needs an X display.\n");
     return 1;
+  }
   watch_close_requests();
   install_mouse();
   install_keyboard();
