@@ -18,6 +18,7 @@
 #include "input/joystick_page.h"
 #include "input/locale_page.h"
 #include "input/mouse_page.h"
+#include "resource_check.h"
 #include "settings/settings_load.h"
 #include "settings_check.h"
 #include "sound/driver_dialog.h"
@@ -26,7 +27,7 @@
 #include "window_identity.h"
 
 int setup_start(void) {
-  if (check_startup_settings("setup", "allegro.cfg")) return 1;
+  if (check_startup_settings("setup", "allegro.cfg") | check_startup_resources("setup")) return 1;
   name_window_class("vell-setup");
   if (_install_allegro_version_check(
           SYSTEM_AUTODETECT, &errno, atexit,
