@@ -233,7 +233,7 @@ TEST_F(Locale, DatafilesRewrittenByTheToolAreRead) {
       const std::string command =
           DAT_TOOL " " + std::string(rewrite) + " '" + home + "/" + file + "' >/dev/null 2>&1";
       ASSERT_EQ(system(command.c_str()), 0) << command;
-      ASSERT_NE(read_file(home + "/" + file).size(), 0u);
+      ASSERT_NE(read_bytes(home + "/" + file).size(), 0u);
     }
     ASSERT_TRUE(open_page());
     EXPECT_TRUE(take_alerts().empty());
