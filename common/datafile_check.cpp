@@ -2,14 +2,22 @@
 #include "datafile_check.h"
 
 #include <allegro.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+
+#include "input_file.h"
 
 namespace {
 
 // The library loads a nested datafile by calling itself; deeper files are not ours.
 enum { MAX_NESTING = 4 };
+
+// The dat tool's hidden bookkeeping object ("GrabberInfo"), which it adds to every file it writes
+// unless told to strip it; the library loads it as plain bytes.
+constexpr int DAT_GRABBER_INFO = DAT_ID('i', 'n', 'f', 'o');
 
 // Reads n bytes; false when the data ends first.
 bool read_bytes(PACKFILE *f, void *bytes, long n) {
@@ -321,6 +329,8 @@ int check_content(PACKFILE *chunk, int type, int64_t size, walk *w, int depth) {
       return rules.sounds ? check_midi(chunk, size) : DATAFILE_BAD_KIND;
     case DAT_DATA:
       return size > rules.max_data_size ? DATAFILE_BAD_TEXT : DATAFILE_LOADABLE;
+    case DAT_GRABBER_INFO:
+      return DATAFILE_LOADABLE;  // its size is in the budget like every object's
     default:
       return DATAFILE_BAD_KIND;
   }
@@ -392,11 +402,11 @@ int check_objects(PACKFILE *f, walk *w, int depth) {
   return DATAFILE_LOADABLE;
 }
 
-}  // namespace
-
-int check_datafile(const char *path, const datafile_rules &rules) {
+// The datafile open on fd, read again from its start through a name for that descriptor, so that
+// what is checked is the file that was opened.
+int check_open_datafile(int fd, const datafile_rules &rules) {
   // F_READ_PACKED takes both the packed and the plain magic and refuses any other file.
-  PACKFILE *f = pack_fopen(path, F_READ_PACKED);
+  PACKFILE *f = pack_fopen(name_of_descriptor(fd).text, F_READ_PACKED);
   if (!f) return DATAFILE_NOT_DATAFILE;
   int32_t magic;
   int verdict = DATAFILE_NOT_DATAFILE;
@@ -406,4 +416,61 @@ int check_datafile(const char *path, const datafile_rules &rules) {
   }
   pack_fclose(f);
   return verdict;
+}
+
+// One text per verdict, in the order of datafile_verdict.
+const char *const VERDICT_TEXTS[] = {
+    "loadable",
+    "cannot be opened",
+    "not an Allegro datafile",
+    "damaged: cut short",
+    "damaged: sizes that disagree with each other or with the data",
+    "damaged: an object larger than 64 MB, or more than 64 MB in all",
+    "an object of a kind that does not belong there",
+    "datafiles nested too deep",
+    "a bitmap of a colour depth or size that is not accepted",
+    "a sample the library cannot play",
+    "a MIDI tune the library cannot play",
+    "a data object larger than is accepted",
+    "a property the library cannot free",
+};
+static_assert(sizeof VERDICT_TEXTS / sizeof VERDICT_TEXTS[0] == DATAFILE_BAD_PROPERTY + 1,
+              "one text per verdict");
+static_assert(DATAFILE_SIZE_CAP == 64 << 20, "the texts say 64 MB");
+
+}  // namespace
+
+int check_datafile(const char *path, const datafile_rules &rules, int *open_error) {
+  const int fd = open_input_file(path, DATAFILE_SIZE_CAP, 0);
+  if (open_error) *open_error = fd < 0 ? -fd : 0;
+  if (fd < 0) return DATAFILE_NOT_OPENED;
+  const int verdict = check_open_datafile(fd, rules);
+  close(fd);
+  return verdict;
+}
+
+DATAFILE *load_checked_datafile(const char *path, const datafile_rules &rules, char *problem,
+                                size_t problem_size) {
+  const int fd = open_input_file(path, DATAFILE_SIZE_CAP, 0);
+  if (fd < 0) {
+    std::snprintf(problem, problem_size, "%s", datafile_problem(DATAFILE_NOT_OPENED, -fd));
+    return nullptr;
+  }
+  const int verdict = check_open_datafile(fd, rules);
+  DATAFILE *data = nullptr;
+  if (verdict != DATAFILE_LOADABLE) {
+    std::snprintf(problem, problem_size, "%s", datafile_problem(verdict, 0));
+  } else {
+    data = load_datafile(name_of_descriptor(fd).text);
+    if (!data) std::snprintf(problem, problem_size, "the library could not load it");
+  }
+  close(fd);
+  return data;
+}
+
+const char *datafile_problem(int verdict, int open_error) {
+  if (verdict == DATAFILE_NOT_OPENED && open_error)
+    return input_error_text(open_error, DATAFILE_SIZE_CAP);
+  if (verdict < 0 || verdict > DATAFILE_BAD_PROPERTY) return "not an Allegro datafile";
+  return VERDICT_TEXTS[verdict];
 }

@@ -72,6 +72,12 @@ int read_input_file(const char *path, long long cap, int options, std::string *b
   return error;
 }
 
+descriptor_name name_of_descriptor(int fd) {
+  descriptor_name name;
+  std::snprintf(name.text, sizeof name.text, "/proc/self/fd/%d", fd);
+  return name;
+}
+
 const char *input_error_text(int error, long long cap) {
   static char text[64];
   if (error == INPUT_NOT_REGULAR) return "not a regular file";

@@ -32,6 +32,13 @@ int check_input_file(const char *path, long long cap, int options);
 // Reads the whole file into *bytes: 0 or the error.
 int read_input_file(const char *path, long long cap, int options, std::string *bytes);
 
+// The name under which the library opens the very file open on fd, whatever has become of its path
+// since it was checked: "/proc/self/fd/N". For the library's loaders that take a name only.
+struct descriptor_name {
+  char text[32];
+};
+descriptor_name name_of_descriptor(int fd);
+
 // A short text for an error of the functions above: "not a regular file", "larger than 32 MB",
 // or the system's text.
 const char *input_error_text(int error, long long cap);

@@ -1,6 +1,7 @@
 // A program's command line read against its table of options, and the help texts made from it.
 #include "option_table.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -73,7 +74,7 @@ int read_command_line(const command_line &line, int argc, char *const *argv) {
   return COMMAND_LINE_GO_ON;
 }
 
-void print_help(const command_line &line) {
+int print_help(const command_line &line) {
   print_synopsis(line, stdout);
   std::printf("\n%s\nOptions:\n", line.about);
   for (int i = 0; i < line.count; ++i) {
@@ -85,8 +86,20 @@ void print_help(const command_line &line) {
     std::printf("  %-24s %s\n", form, option.help);
   }
   std::printf("\n%s", line.details);
+  return finish_standard_output(line.program);
 }
 
-void print_version(const command_line &line) {
+int print_version(const command_line &line) {
   std::printf("%s %s\n", line.program, VELL_VERSION);
+  return finish_standard_output(line.program);
+}
+
+int finish_standard_output(const char *program) {
+  errno = 0;
+  const bool flushed = std::fflush(stdout) == 0;
+  // An earlier write may have failed when its buffer filled; the stream remembers it.
+  if (flushed && !std::ferror(stdout)) return 0;
+  std::fprintf(stderr, "%s: cannot write the standard output: %s\n", program,
+               errno ? std::strerror(errno) : "a write failed");
+  return 1;
 }

@@ -26,7 +26,11 @@ struct command_line {
 // Applies the options of argv in their order. Returns COMMAND_LINE_GO_ON; the status an option's
 // apply returned to stop with; or COMMAND_LINE_MISUSE after one usage line on stderr.
 int read_command_line(const command_line &line, int argc, char *const *argv);
-// The --help text on stdout: usage, about, the options, details.
-void print_help(const command_line &line);
-// "program version" on stdout.
-void print_version(const command_line &line);
+// The --help text on stdout: usage, about, the options, details. Returns the exit status: 0, or
+// 1 when it could not be written (told as finish_standard_output tells it).
+int print_help(const command_line &line);
+// "program version" on stdout; the exit status as print_help's.
+int print_version(const command_line &line);
+// Flushes stdout. Returns 0, or 1 after one line on stderr when any of its output was lost (a full
+// disk, a closed pipe): the exit status of a program whose output did not reach its reader.
+int finish_standard_output(const char *program);

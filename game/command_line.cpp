@@ -12,13 +12,11 @@ namespace {
 extern const command_line GAME_COMMAND_LINE;
 
 int show_help(const char *) {
-  print_help(GAME_COMMAND_LINE);
-  return 0;
+  return print_help(GAME_COMMAND_LINE);
 }
 
 int show_version(const char *) {
-  print_version(GAME_COMMAND_LINE);
-  return 0;
+  return print_version(GAME_COMMAND_LINE);
 }
 
 int ask_for_window(const char *) {

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "input_file.h"
+
 namespace {
 
 const char MAGIC[] = "vell-demo";
@@ -316,22 +318,32 @@ int parse_demo(const char *text, size_t size, demo *out, char *error, size_t err
 }
 
 int load_demo(const char *path, demo *out, char *error, size_t error_size) {
-  FILE *file = std::fopen(path, "rb");
-  if (!file) {
-    say(error, error_size, "cannot open: %s", std::strerror(errno));
+  const int fd = open_input_file(path, DEMO_MAX_FILE, 0);
+  if (fd == -INPUT_NOT_REGULAR || fd == -INPUT_TOO_LARGE) {
+    say(error, error_size, "%s", input_error_text(-fd, DEMO_MAX_FILE));
     return -1;
   }
-  const size_t size = std::fread(file_text, 1, sizeof file_text, file);
-  const bool failed = std::ferror(file) != 0;
-  const bool more = !failed && std::fgetc(file) != EOF;
-  const int saved_errno = errno;
-  std::fclose(file);
-  if (failed) {
-    say(error, error_size, "cannot read: %s", std::strerror(saved_errno));
+  if (fd < 0) {
+    say(error, error_size, "cannot open: %s", input_error_text(-fd, DEMO_MAX_FILE));
     return -1;
   }
-  if (more) {
-    say(error, error_size, "larger than %d bytes", DEMO_MAX_FILE);
+  size_t size = 0;
+  ssize_t n = 0;
+  while (
+      size < sizeof file_text &&
+      ((n = read(fd, file_text + size, sizeof file_text - size)) > 0 || (n < 0 && errno == EINTR)))
+    if (n > 0) size += static_cast<size_t>(n);
+  const int read_error = n < 0 ? errno : 0;
+  // One byte beyond the buffer tells a file that grew past the cap while it was read.
+  char more;
+  const bool larger = !read_error && size == sizeof file_text && read(fd, &more, 1) > 0;
+  close(fd);
+  if (read_error) {
+    say(error, error_size, "cannot read: %s", std::strerror(read_error));
+    return -1;
+  }
+  if (larger) {
+    say(error, error_size, "%s", input_error_text(INPUT_TOO_LARGE, DEMO_MAX_FILE));
     return -1;
   }
   return parse_demo(file_text, size, out, error, error_size);
@@ -371,6 +383,17 @@ long format_demo(const demo &d, char *buffer, size_t size) {
   }
   put(&out, "end %lld\n", static_cast<long long>(d.total_steps));
   return out.used < size ? static_cast<long>(out.used) : -1;
+}
+
+int check_demo_target(const char *path, char *error, size_t error_size) {
+  struct stat info;
+  // What cannot be looked at now is told by the save at the end, with its reason.
+  if (lstat(path, &info) != 0 || S_ISREG(info.st_mode)) return 0;
+  say(error, error_size, "%s; a demo is written only as a new file or over a regular file",
+      S_ISLNK(info.st_mode)   ? "a symbolic link"
+      : S_ISDIR(info.st_mode) ? "a folder"
+                              : "not a regular file");
+  return -1;
 }
 
 int save_demo(const char *path, const demo &d, char *error, size_t error_size) {

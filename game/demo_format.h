@@ -43,8 +43,8 @@ struct demo {
 // not parse, a number out of range, too many lines, a missing end line (a cut file), or steps or
 // a new game while a game is paused.
 int parse_demo(const char *text, size_t size, demo *out, char *error, size_t error_size);
-// Reads the file at path (at most DEMO_MAX_FILE bytes) and parses it; the error as parse_demo's,
-// or why the file cannot be read.
+// Reads the file at path, a regular file of at most DEMO_MAX_FILE bytes, without ever waiting on
+// a FIFO or device, and parses it; the error as parse_demo's, or why the file cannot be read.
 int load_demo(const char *path, demo *out, char *error, size_t error_size);
 
 // Appends `count` steps at mouse x, merged into the last line when it has the same x. Returns 0,
@@ -54,6 +54,9 @@ int add_demo_key(demo *d, int kind);
 
 // The text form into buffer; returns its length, or -1 when it does not fit.
 long format_demo(const demo &d, char *buffer, size_t size);
+// Whether path can take a demo: missing, or a regular file (a rename over anything else would
+// replace a FIFO, a device or a link). Returns 0, or -1 with the reason in error.
+int check_demo_target(const char *path, char *error, size_t error_size);
 // Writes the text form to path through a temporary file in the same folder, flushed to the disk
 // and renamed over path. Returns 0, or -1 with the reason in error.
 int save_demo(const char *path, const demo &d, char *error, size_t error_size);

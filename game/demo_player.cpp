@@ -19,8 +19,9 @@ constexpr int MOMENT_RETRACES = 70;
 
 const demo *playing;
 int play_mode;
-int entry;  // the entry being played
-int used;   // steps of a DEMO_STEPS entry already played
+int entry;             // the entry being played
+int used;              // steps of a DEMO_STEPS entry already played
+int steps_after_loss;  // steps run in this frame after its last try was lost
 int last_state;
 int shown_since;   // retrace_count when last_state began
 bool paused;       // the demo has paused its game
@@ -60,6 +61,7 @@ void take_demo_actions(player_actions *actions) {
   }
   ++result.frames;
   stepped_this_frame = false;
+  steps_after_loss = 0;
   const bool real_esc = actions->quit;
   *actions = {};
   if (real_esc) {
@@ -73,7 +75,10 @@ void take_demo_actions(player_actions *actions) {
   }
   // A game that is over takes no more steps: steps waiting outside play are passed over, so
   // that the playback always moves on.
-  while (game_state != STATE_PLAY && !at_end() && current().kind == DEMO_STEPS) advance();
+  while (game_state != STATE_PLAY && !at_end() && current().kind == DEMO_STEPS) {
+    result.passed_over += current().count - used;
+    advance();
+  }
   if (at_end()) {
     if (game_state == STATE_PLAY)
       actions->quit = -1;  // the demo's end ends its game
@@ -97,12 +102,19 @@ void take_demo_actions(player_actions *actions) {
   advance();
 }
 
-// A recorded game runs all its steps after the last try was lost in the catch-up that lost it,
-// since the game is over at the end of that frame.
+// A recorded game runs the steps recorded after its last try was lost in the catch-up that lost
+// it, since the game is over only at the end of that frame. The real game's catch-up never runs
+// more than a second of ticks, so neither does this one: a demo that runs on beyond that was not
+// made by the game, and the steps it holds past the end of its game are passed over.
 int take_demo_step(int tick_due, int *input_x) {
   if (at_end() || current().kind != DEMO_STEPS) return 0;
   const bool wanted = play_mode == DEMO_TIME ? !stepped_this_frame : tick_due != 0;
-  if (!wanted && game_play.tries >= 1) return 0;
+  if (game_play.tries < 1) {
+    if (steps_after_loss == TICKS_PER_SECOND) return 0;
+    ++steps_after_loss;
+  } else if (!wanted) {
+    return 0;
+  }
   *input_x = current().x;
   if (++used == current().count) advance();
   stepped_this_frame = true;

@@ -15,8 +15,9 @@ void start_demo_playback(const demo *d, int mode);
 struct demo_result {
   long long steps;
   long long frames;
-  double seconds;  // from the first frame to the end of the loop
-  bool stopped;    // ended early by Esc
+  double seconds;         // from the first frame to the end of the loop
+  bool stopped;           // ended early by Esc
+  long long passed_over;  // steps recorded after their game was over, which no game could run
 };
 // Ends the clock; call when run_game_loop has returned.
 demo_result finish_demo_playback(void);

@@ -2,11 +2,14 @@
 #include "intro.h"
 
 #include <allegro.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 
 #include "close_request.h"
+#include "input_file.h"
 
 namespace {
 
@@ -48,6 +51,29 @@ void blit_centred(BITMAP *logo) {
        static_cast<int>(std::lrint(300 - logo->h / 2.0)), logo->w, logo->h);
 }
 
+// Opens an intro file for the library, which opens files by name and would wait for ever on a
+// FIFO: the descriptor of a regular file of at most INTRO_FILE_CAP bytes, or -1 after one line
+// on stderr that names the file and the problem. The screen then goes without it.
+int open_intro_file(const char *path) {
+  const int fd = open_input_file(path, INTRO_FILE_CAP, 0);
+  if (fd >= 0) return fd;
+  std::fprintf(stderr, "vell: %s: %s; shown without it\n", path,
+               input_error_text(-fd, INTRO_FILE_CAP));
+  return -1;
+}
+
+// The picture at path, loaded by the library from the very file checked; nullptr when it cannot
+// be, told on stderr.
+BITMAP *load_intro_picture(const char *path) {
+  const int fd = open_intro_file(path);
+  if (fd < 0) return nullptr;
+  BITMAP *picture = load_bmp(name_of_descriptor(fd).text, nullptr);
+  close(fd);
+  if (!picture)
+    std::fprintf(stderr, "vell: %s: not a picture the library can read; shown without it\n", path);
+  return picture;
+}
+
 // Waits the given time, or less once the window has been asked to close.
 void wait_unless_closed(int milliseconds) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
@@ -62,14 +88,14 @@ int stop_on_close(void) {
 }  // namespace
 
 void show_logo_screen(void) {
-  BITMAP *logo = load_bitmap("vellres/logo2.bmp", nullptr);
+  BITMAP *logo = load_intro_picture("vellres/logo2.bmp");
   blit_centred(logo);
   wait_unless_closed(5000);
   if (logo) destroy_bitmap(logo);
 }
 
 void show_compiler_credits(void) {
-  BITMAP *logo = load_bitmap("vellres/trellogo.bmp", nullptr);
+  BITMAP *logo = load_intro_picture("vellres/trellogo.bmp");
   clear_to_color(screen, makecol(0, 0, 0));
   blit_centred(logo);
   draw_credits(COMPILER_CREDITS);
@@ -81,7 +107,12 @@ void show_library_credits(void) {
   clear_to_color(screen, makecol(0, 0, 0));
   BITMAP *area = create_sub_bitmap(screen, 240, 180, 320, 240);
   draw_credits(LIBRARY_CREDITS);
-  play_fli("vellres/allegro.fli", area, FALSE, stop_on_close);
+  const int fd = open_intro_file("vellres/allegro.fli");
+  if (fd >= 0) {
+    if (play_fli(name_of_descriptor(fd).text, area, FALSE, stop_on_close) == FLI_ERROR)
+      std::fprintf(stderr, "vell: vellres/allegro.fli: not an animation the library can play\n");
+    close(fd);
+  }
   wait_unless_closed(2000);
   destroy_bitmap(area);
 }

@@ -28,10 +28,12 @@ void print_timing(const demo_result &r) {
               r.frames, r.seconds, fps, ms);
 }
 
-// Everything after the intro screens uses the datafile: tell the player, off the full screen.
+// Everything after the intro screens uses the datafile: tell the player, off the full screen, and
+// say why on stderr.
 int stop_without_data(void) {
+  std::fprintf(stderr, "vell: %s: %s\n", GAME_DATA_PATH, game_data_problem());
   set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
-  allegro_message("Not dat file.\nvellres/vell.dat is missing or unreadable.\n");
+  allegro_message("Not dat file.\n%s: %s.\n", GAME_DATA_PATH, game_data_problem());
   return 1;
 }
 
@@ -42,13 +44,17 @@ int main(int argc, char **argv) {
   if (status != COMMAND_LINE_GO_ON) return status;
   const char *demo_path =
       game_options.playdemo_path ? game_options.playdemo_path : game_options.timedemo_path;
-  // A demo that cannot be played is told before the screen changes.
-  if (demo_path) {
-    char error[DEMO_ERROR_SIZE];
-    if (load_demo(demo_path, &loaded_demo, error, sizeof error) != 0) {
-      std::fprintf(stderr, "vell: %s: %s\n", demo_path, error);
-      return 2;
-    }
+  // A demo that cannot be played, or a place a recording cannot take, is told before the screen
+  // changes.
+  char error[DEMO_ERROR_SIZE];
+  if (demo_path && load_demo(demo_path, &loaded_demo, error, sizeof error) != 0) {
+    std::fprintf(stderr, "vell: %s: %s\n", demo_path, error);
+    return 2;
+  }
+  if (game_options.record_path &&
+      check_demo_target(game_options.record_path, error, sizeof error)) {
+    std::fprintf(stderr, "vell: %s: %s\n", game_options.record_path, error);
+    return 2;
   }
   std::remove("log.txt");  // the log only ever holds lines of the current run
   init_system();
@@ -89,6 +95,9 @@ int main(int argc, char **argv) {
     if (r.stopped)
       std::fprintf(stderr, "vell: %s: stopped by Esc after %lld of %lld steps\n", demo_path,
                    r.steps, static_cast<long long>(loaded_demo.total_steps));
+    if (r.passed_over)
+      std::fprintf(stderr, "vell: %s: %lld steps after the end of a game passed over\n", demo_path,
+                   r.passed_over);
     if (game_options.timedemo_path) {
       print_timing(r);
       if (game_options.dump_state) print_play_state(stdout, game_play);
@@ -96,5 +105,6 @@ int main(int argc, char **argv) {
   }
   shutdown_game();
   if (game_options.record_path && finish_demo_recording() != 0) exit_status = 1;
+  if (finish_standard_output("vell") != 0) exit_status = 1;
   return exit_status;
 }

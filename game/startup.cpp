@@ -12,6 +12,7 @@
 #include "command_line.h"
 #include "datafile_check.h"
 #include "play_rules.h"
+#include "resource_check.h"
 #include "settings_check.h"
 #include "window_focus.h"
 #include "window_identity.h"
@@ -32,7 +33,8 @@ constexpr std::array<int, DAT_COUNT> data_kinds() {
 }
 constexpr std::array<int, DAT_COUNT> DATA_KINDS = data_kinds();
 
-const char *const GAME_DATA_PATH = "vellres/vell.dat";
+// Why vellres/vell.dat was last refused.
+char data_problem[128];
 
 // True when the datafile holds the fourteen objects in the expected kinds; any other file would
 // make the game read a sample as a bitmap.
@@ -107,7 +109,7 @@ void tick_handler(void) {
 void init_system(void) {
   seed_random(static_cast<uint64_t>(std::time(nullptr)));
 
-  if (check_startup_settings("vell", nullptr)) std::exit(1);
+  if (check_startup_settings("vell", nullptr) | check_startup_resources("vell")) std::exit(1);
   // Without a display the library cannot start, and every later library call would crash.
   name_window_class("vell");
   if (install_allegro(SYSTEM_AUTODETECT, &errno, atexit) != 0) {
@@ -144,14 +146,24 @@ void init_system(void) {
 }
 
 bool game_data_loadable(void) {
-  return check_datafile(GAME_DATA_PATH, GAME_DATA_RULES) == DATAFILE_LOADABLE;
+  int open_error = 0;
+  const int verdict = check_datafile(GAME_DATA_PATH, GAME_DATA_RULES, &open_error);
+  if (verdict == DATAFILE_LOADABLE) return true;
+  std::snprintf(data_problem, sizeof data_problem, "%s", datafile_problem(verdict, open_error));
+  return false;
+}
+
+const char *game_data_problem(void) {
+  return data_problem;
 }
 
 int load_game_data(void) {
-  game_data = game_data_loadable() ? load_datafile(GAME_DATA_PATH) : nullptr;
+  game_data =
+      load_checked_datafile(GAME_DATA_PATH, GAME_DATA_RULES, data_problem, sizeof data_problem);
   if (game_data && !has_game_layout(game_data)) {
     unload_datafile(game_data);
     game_data = nullptr;
+    std::snprintf(data_problem, sizeof data_problem, "its objects are not the game's");
   }
   if (!game_data) {
     log_line("Not dat file.");

@@ -22,13 +22,16 @@ extern play_state game_play;
 // Library, display, back buffer, input, timer and sound; sets game_state. Ends the process with
 // status -1 when the library cannot start or no 800x600 mode can be set.
 void init_system(void);
-// What the game accepts in vellres/vell.dat.
+// The game's datafile and what the game accepts in it.
+inline constexpr const char *GAME_DATA_PATH = "vellres/vell.dat";
 extern const datafile_rules GAME_DATA_RULES;
-// Whether vellres/vell.dat is there and every object of it can be loaded safely.
+// Whether vellres/vell.dat is a regular file and every object of it can be loaded safely.
 bool game_data_loadable(void);
-// Loads vellres/vell.dat, resets the bouncers and the font. Returns 0, or -1 when the datafile
-// cannot be loaded (logged as "Not dat file.").
+// Loads vellres/vell.dat (the very file checked), resets the bouncers and the font. Returns 0, or
+// -1 when the datafile cannot be loaded (logged as "Not dat file.").
 int load_game_data(void);
+// Why the last of the two calls above refused vellres/vell.dat, as "not a regular file".
+const char *game_data_problem(void);
 // Appends message and CR LF to log.txt; failures are ignored.
 void log_line(const char *message);
 // Ticks of the game loop in a second: one play step each.

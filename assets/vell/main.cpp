@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <iterator>
 #include <string>
+#include <string_view>
 
 #include "vell_assets.h"
 
@@ -55,26 +56,29 @@ static int landmark(const char *p) {
   return save_picture(p, paint_landmark(), true);
 }
 
-// How each of the game's objects is made, in the order of the game's indices.
+// How each of the game's objects is made, in the order of the game's indices. dat names each
+// object after its file (00_bouncer_high.bmp gives 00_BOUNCER_HIGH_BMP), and a file rewritten by
+// the tool without its bookkeeping has its objects sorted by name: the leading index keeps that
+// order the game's.
 static constexpr struct {
   int index;
   const char *file;
   int (*make)(const char *path);
 } objects[] = {
-    {DAT_BOUNCER_0,    "bouncer_high.bmp",   bouncer_high      },
-    {DAT_BOUNCER_1,    "bouncer_near.bmp",   bouncer_near      },
-    {DAT_BOUNCER_2,    "bouncer_low.bmp",    bouncer_low       },
-    {DAT_PLAYFIELD,    "play_field.bmp",     play_field        },
-    {DAT_BOUNCE_SND,   "bounce.wav",         write_bounce_sound},
-    {DAT_CORNER_BACK,  "launcher_back.bmp",  launcher_back     },
-    {DAT_CORNER_FRONT, "launcher_front.bmp", launcher_front    },
-    {DAT_LAUNCH_SND,   "launch.wav",         write_launch_sound},
-    {DAT_LOSS_SND,     "loss.wav",           write_loss_sound  },
-    {DAT_GLYPHS,       "glyph_sheet.bmp",    glyph_sheet       },
-    {DAT_TITLE,        "title_screen.bmp",   title_screen      },
-    {DAT_MUSIC,        "music.mid",          write_music       },
-    {DAT_CATCHER,      "catcher.bmp",        catcher           },
-    {DAT_SCENERY,      "ferris_wheel.bmp",   landmark          },
+    {DAT_BOUNCER_0,    "00_bouncer_high.bmp",   bouncer_high      },
+    {DAT_BOUNCER_1,    "01_bouncer_near.bmp",   bouncer_near      },
+    {DAT_BOUNCER_2,    "02_bouncer_low.bmp",    bouncer_low       },
+    {DAT_PLAYFIELD,    "03_play_field.bmp",     play_field        },
+    {DAT_BOUNCE_SND,   "04_bounce.wav",         write_bounce_sound},
+    {DAT_CORNER_BACK,  "05_launcher_back.bmp",  launcher_back     },
+    {DAT_CORNER_FRONT, "06_launcher_front.bmp", launcher_front    },
+    {DAT_LAUNCH_SND,   "07_launch.wav",         write_launch_sound},
+    {DAT_LOSS_SND,     "08_loss.wav",           write_loss_sound  },
+    {DAT_GLYPHS,       "09_glyph_sheet.bmp",    glyph_sheet       },
+    {DAT_TITLE,        "10_title_screen.bmp",   title_screen      },
+    {DAT_MUSIC,        "11_music.mid",          write_music       },
+    {DAT_CATCHER,      "12_catcher.bmp",        catcher           },
+    {DAT_SCENERY,      "13_ferris_wheel.bmp",   landmark          },
 };
 
 static constexpr bool in_index_order() {
@@ -84,6 +88,13 @@ static constexpr bool in_index_order() {
 }
 static_assert(std::size(objects) == DAT_COUNT && in_index_order(),
               "dat adds the objects in this order, and the game finds them by position");
+
+static constexpr bool names_sort_in_index_order() {
+  for (int i = 1; i < DAT_COUNT; ++i)
+    if (std::string_view(objects[i - 1].file) >= std::string_view(objects[i].file)) return false;
+  return true;
+}
+static_assert(names_sort_in_index_order(), "a rewrite by dat sorts the objects by name");
 
 // The dat tool's name for an object kind.
 static const char *dat_type(int kind) {

@@ -8,13 +8,11 @@ namespace {
 extern const command_line SETUP_COMMAND_LINE;
 
 int show_help(const char *) {
-  print_help(SETUP_COMMAND_LINE);
-  return 0;
+  return print_help(SETUP_COMMAND_LINE);
 }
 
 int show_version(const char *) {
-  print_version(SETUP_COMMAND_LINE);
-  return 0;
+  return print_version(SETUP_COMMAND_LINE);
 }
 
 // clang-format off

@@ -5,6 +5,8 @@
 #include <errno.h>
 #include <stdlib.h>
 
+#include <cstdio>
+
 #include "close_request.h"
 #include "data/setup_data.h"
 #include "frame/dialog_stack.h"
@@ -16,6 +18,7 @@
 #include "input/joystick_page.h"
 #include "input/locale_page.h"
 #include "input/mouse_page.h"
+#include "resource_check.h"
 #include "settings/settings_load.h"
 #include "settings_check.h"
 #include "sound/driver_dialog.h"
@@ -24,12 +27,15 @@
 #include "window_identity.h"
 
 int setup_start(void) {
-  if (check_startup_settings("setup", "allegro.cfg")) return 1;
+  if (check_startup_settings("setup", "allegro.cfg") | check_startup_resources("setup")) return 1;
   name_window_class("vell-setup");
   if (_install_allegro_version_check(
           SYSTEM_AUTODETECT, &errno, atexit,
-          MAKE_VERSION(ALLEGRO_VERSION, ALLEGRO_SUB_VERSION, ALLEGRO_WIP_VERSION)) != 0)
+          MAKE_VERSION(ALLEGRO_VERSION, ALLEGRO_SUB_VERSION, ALLEGRO_WIP_VERSION)) != 0) {
+    // Without a display the library cannot start, and no alert can be shown.
+    std::fprintf(stderr, "setup: the Allegro library cannot start; setup needs an X display.\n");
     return 1;
+  }
   watch_close_requests();
   install_mouse();
   install_keyboard();

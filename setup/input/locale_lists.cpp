@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "datafile_check.h"
 #include "frame/message_box.h"
@@ -86,34 +87,42 @@ static bool readable_config_text(const DATAFILE *object) {
 
 // Display name of an object: its key read from the object itself as a configuration, the code
 // when the key is missing or the object is no readable text. The library reads "path#NAME" as
-// the first object of that name, so that is the one checked. The configuration state is pushed,
-// so the working one is untouched.
-static char *read_display_name(DATAFILE *datafile, const char *object_name, const char *config_path,
-                               const char *name_key, const char *code) {
+// the first object of that name, so that is the one read, from the bytes already loaded and
+// checked rather than from the file again. The configuration state is pushed, so the working one
+// is untouched.
+static char *read_display_name(DATAFILE *datafile, const char *object_name, const char *name_key,
+                               const char *code) {
   const DATAFILE *object = find_datafile_object(datafile, object_name);
   if (!object || !readable_config_text(object)) return ustrdup(code);
   push_config_state();
-  set_config_file(config_path);
+  set_config_data(static_cast<const char *>(object->dat), static_cast<int>(object->size));
   char *name = ustrdup(get_config_string(nullptr, name_key, code));
   pop_config_state();
   return name;
 }
 
+// The datafile of a list, found by the library's resource search and loaded when the check
+// accepts it; nullptr after one line on stderr that names the file and the problem.
+static DATAFILE *load_list_datafile(const locale_list &list) {
+  char resource[32], path[256], problem[128];
+  if (find_allegro_resource(path, uconvert_ascii(list.datafile, resource), nullptr, nullptr,
+                            nullptr, nullptr, nullptr, sizeof path) != 0) {
+    std::fprintf(stderr, "setup: %s: not found\n", list.datafile);
+    return nullptr;
+  }
+  DATAFILE *datafile = load_checked_datafile(path, LOCALE_DATA_RULES, problem, sizeof problem);
+  if (!datafile) std::fprintf(stderr, "setup: %s: %s\n", path, problem);
+  return datafile;
+}
+
 void load_locale_list(int which) {
   const locale_list &list = locale_lists[which];
-  char resource[32], text[64], suffix_buffer[32], key_buffer[32];
-  char path[256], config_path[256];
-  DATAFILE *datafile = nullptr;
-  if (find_allegro_resource(path, uconvert_ascii(list.datafile, resource), nullptr, nullptr,
-                            nullptr, nullptr, nullptr, sizeof path) == 0 &&
-      check_datafile(path, LOCALE_DATA_RULES) == DATAFILE_LOADABLE)
-    datafile = load_datafile(path);
+  char text[64], suffix_buffer[32], key_buffer[32];
+  DATAFILE *datafile = load_list_datafile(list);
   if (!datafile) {
     page_alert(uconvert_ascii(list.error_text, text), nullptr, nullptr);
     return;
   }
-  // "path#NAME" names an object inside the datafile.
-  ustrzcat(path, sizeof path, uconvert_ascii("#", text));
   const char *suffix = uconvert_ascii(list.suffix, suffix_buffer);
   const char *name_key = uconvert_ascii(list.name_key, key_buffer);
 
@@ -126,9 +135,7 @@ void load_locale_list(int which) {
     char *code = ustrdup(name);
     if (!code) continue;
     usetat(code, ustrlen(code) - list.suffix_length, 0);
-    ustrzcpy(config_path, sizeof config_path, path);
-    ustrzcat(config_path, sizeof config_path, name);
-    char *display = read_display_name(datafile, name, config_path, name_key, code);
+    char *display = read_display_name(datafile, name, name_key, code);
     if (!display) {
       free(code);
       continue;

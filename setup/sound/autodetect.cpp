@@ -4,6 +4,8 @@
 #include <allegro.h>
 #include <allegro/internal/aintern.h>
 #include <stdio.h>
+
+#include <string>
 #if defined(__i386__) || defined(__x86_64__)
 #include <cpuid.h>
 #endif
@@ -12,6 +14,7 @@
 #include "frame/dialog_text.h"
 #include "frame/help_line.h"
 #include "frame/message_box.h"
+#include "input_file.h"
 #include "sound_install.h"
 #include "sound_params.h"
 
@@ -23,20 +26,19 @@ int quality_for_cpu(int family) {
 }
 
 int read_cpu_family(const char *path) {
-  FILE *file = fopen(path, "r");
-  if (!file) return 0;
-  int family = 0;
-  char line[256];
-  while (fgets(line, sizeof line, file)) {
+  // The system's file is regular (of size 0); anything else there is passed over, not waited on.
+  std::string text;
+  if (read_input_file(path, SMALL_FILE_CAP, 0, &text) != 0) return 0;
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(start, end - start);
     int value;
     // A blank in the format takes any run of blanks and tabs, also none.
-    if (sscanf(line, "cpu family : %d", &value) == 1) {
-      if (value > 0) family = value;
-      break;
-    }
+    if (sscanf(line.c_str(), "cpu family : %d", &value) == 1) return value > 0 ? value : 0;
+    start = end + 1;
   }
-  fclose(file);
-  return family;
+  return 0;
 }
 
 int processor_family(void) {

@@ -3,16 +3,20 @@
 #include "datafile_check.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "input/locale_page.h"
+#include "input_file.h"
 #include "startup.h"
 #include "support/file_bytes.h"
 #include "support/headless_library.h"
@@ -89,6 +93,8 @@ const datafile_rules GAME_LIKE = {ONE_BITMAP, 1, 800, 600, true, DATAFILE_SIZE_C
 //   big.dat        one 800x600 bitmap; wave.dat one sample; tune.dat one MIDI tune
 //   font.dat       a font; nestN.dat the text nested N datafiles deep
 //   long.dat       one DATA object above the locale files' bound
+//   infoN.dat      text0/1/2.dat as the tool writes them by default, with its hidden info object
+//                  ("GrabberInfo") and the properties it adds (dates, original file names)
 class DatafileCheck : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -113,9 +119,11 @@ class DatafileCheck : public ::testing::Test {
     save_bitmap(path("alpha.tga").c_str(), picture, nullptr);
     destroy_bitmap(picture);
 
-    for (int c = 0; c <= 2; ++c)
+    for (int c = 0; c <= 2; ++c) {
       tool("-a -t DATA -s1 -c" + std::to_string(c) + " text" + std::to_string(c) +
            ".dat a.txt b.txt");
+      tool("-a -t DATA -c" + std::to_string(c) + " info" + std::to_string(c) + ".dat a.txt b.txt");
+    }
     for (int bits : {8, 15, 16, 24, 32})
       tool("-a -t BMP -s1 -c0 -bpp " + std::to_string(bits) + " bmp" + std::to_string(bits) +
            ".dat pic.bmp");
@@ -152,6 +160,9 @@ TEST_F(DatafileCheck, ToolMadeFilesAreAcceptedAndLoad) {
       {"text0.dat", &locale   },
       {"text1.dat", &locale   },
       {"text2.dat", &locale   },
+      {"info0.dat", &locale   },
+      {"info1.dat", &locale   },
+      {"info2.dat", &locale   },
       {"bmp8.dat",  &GAME_LIKE},
       {"bmp15.dat", &GAME_LIKE},
       {"bmp16.dat", &GAME_LIKE},
@@ -166,6 +177,42 @@ TEST_F(DatafileCheck, ToolMadeFilesAreAcceptedAndLoad) {
   for (const accepted_case &c : cases) {
     EXPECT_EQ(check_datafile(path(c.file).c_str(), *c.rules), DATAFILE_LOADABLE) << c.file;
     EXPECT_TRUE(load_for_real(path(c.file)).ok) << c.file;
+  }
+  // The tool's default files really hold its info object, after the two texts.
+  for (const char *file : {"info0.dat", "info1.dat", "info2.dat"})
+    EXPECT_EQ(load_for_real(path(file)).types,
+              (std::vector<int>{DAT_DATA, DAT_DATA, DAT_ID('i', 'n', 'f', 'o')}))
+        << file;
+}
+
+// The project's own files rewritten whole by the tool, compressed or not, as a player would
+// rewrite them: the tool adds its info object and keeps the order of the objects.
+TEST_F(DatafileCheck, ShippedFilesRewrittenByTheToolAreAccepted) {
+  const fs::path dist = BUILT_GAME_DIR;
+  struct rewrite {
+    const char *file;
+    const char *compression;
+    const datafile_rules *rules;
+  };
+  const datafile_rules locale = LOCALE_DATA_RULES;
+  const rewrite cases[] = {
+      {"vellres/vell.dat", "-c0", &GAME_DATA_RULES},
+      {"vellres/vell.dat", "-c1", &GAME_DATA_RULES},
+      {"keyboard.dat",     "-c1", &locale         },
+      {"keyboard.dat",     "-c0", &locale         },
+      {"language.dat",     "-c1", &locale         },
+      {"language.dat",     "-c2", &locale         },
+  };
+  for (const rewrite &c : cases) {
+    const std::string copy = std::string("rewritten ") + c.compression + ".dat";
+    fs::copy_file(dist / c.file, path(copy), fs::copy_options::overwrite_existing);
+    tool(std::string(c.compression) + " -w '" + copy + "'");
+    const loaded original = load_for_real(dist / c.file);
+    const loaded rewritten = load_for_real(path(copy));
+    ASSERT_TRUE(rewritten.ok) << c.file << " " << c.compression;
+    ASSERT_EQ(rewritten.types.size(), original.types.size() + 1) << "no info object added";
+    EXPECT_EQ(check_datafile(path(copy).c_str(), *c.rules), DATAFILE_LOADABLE)
+        << c.file << " " << c.compression;
   }
 }
 
@@ -268,6 +315,9 @@ const refusal_case REFUSALS[] = {
   {"text above the locale bound",                "long.dat",  &LOCALE,       {},                                                                     DATAFILE_BAD_TEXT},
   {"datafiles nested five deep",                 "nest5.dat", &LOCALE,       {},                                                                     DATAFILE_TOO_DEEP},
   {"not a datafile: magic changed",              "text0.dat", &LOCALE,       {{"", 4, 1, 'B', false}},                                               DATAFILE_NOT_DATAFILE},
+  {"info object of 2 GB",                        "info0.dat", &LOCALE,       {{"info", 4, 4, 0x7FFFFFF0, false}, {"info", 8, 4, 0x7FFFFFF0, false}}, DATAFILE_TOO_LARGE},
+  {"info object larger than the file holds",     "info0.dat", &LOCALE,       {{"info", 4, 4, 1, true}, {"info", 8, 4, 1, true}},                     DATAFILE_CUT_SHORT},
+  {"info object where a text belongs",           "info0.dat", &GAME_LIKE,    {},                                                                     DATAFILE_BAD_KIND},
 };
 // clang-format on
 
@@ -329,7 +379,6 @@ TEST_F(DatafileCheck, WhatIsAcceptedAfterAByteChangeLoadsTheSame) {
 TEST_F(DatafileCheck, FilesOfOtherKindsAreRefused) {
   ASSERT_EQ(write_bytes(path("empty.dat"), ""), 0);
   EXPECT_EQ(check_datafile(path("empty.dat").c_str(), ANY_SMALL), DATAFILE_NOT_DATAFILE);
-  EXPECT_EQ(check_datafile(path("missing.dat").c_str(), ANY_SMALL), DATAFILE_NOT_DATAFILE);
   EXPECT_EQ(check_datafile(path("pic.bmp").c_str(), ANY_SMALL), DATAFILE_NOT_DATAFILE);
 
   // Random bytes, alone and behind a valid plain header, where they read as huge or negative
@@ -343,6 +392,53 @@ TEST_F(DatafileCheck, FilesOfOtherKindsAreRefused) {
     ASSERT_EQ(write_bytes(path("noise.dat"), std::string("slh.ALL.", 8) + noise), 0);
     EXPECT_NE(check_datafile(path("noise.dat").c_str(), ANY_SMALL), DATAFILE_LOADABLE);
   }
+}
+
+// What is no regular file of at most DATAFILE_SIZE_CAP bytes is never read: a FIFO would hold the
+// library's open for ever (the alarm fails the test if it does). Each refusal reads as one text.
+TEST_F(DatafileCheck, OnlyRegularFilesWithinTheCapAreOpened) {
+  ASSERT_EQ(mkfifo(path("fifo.dat").c_str(), 0644), 0);
+  fs::create_directory(path("folder.dat"));
+  // A good datafile with one byte too many, as a sparse file.
+  ASSERT_EQ(write_bytes(path("sparse.dat"), read_bytes(path("text0.dat"))), 0);
+  fs::resize_file(path("sparse.dat"), DATAFILE_SIZE_CAP + 1);
+  struct refused {
+    const char *file;
+    int error;
+    const char *text;
+  };
+  const refused cases[] = {
+      {"fifo.dat",    INPUT_NOT_REGULAR, "not a regular file"},
+      {"folder.dat",  INPUT_NOT_REGULAR, "not a regular file"},
+      {"sparse.dat",  INPUT_TOO_LARGE,   "larger than 64 MB" },
+      {"missing.dat", ENOENT,            nullptr             },
+  };
+  alarm(20);
+  for (const refused &c : cases) {
+    int error = 0;
+    EXPECT_EQ(check_datafile(path(c.file).c_str(), ANY_SMALL, &error), DATAFILE_NOT_OPENED)
+        << c.file;
+    EXPECT_EQ(error, c.error) << c.file;
+    char problem[128] = "";
+    EXPECT_EQ(load_checked_datafile(path(c.file).c_str(), ANY_SMALL, problem, sizeof problem),
+              nullptr);
+    EXPECT_STREQ(problem, c.text ? c.text : std::strerror(ENOENT)) << c.file;
+  }
+  alarm(0);
+
+  // The check's other refusals have texts of their own; an accepted file loads.
+  char problem[128] = "";
+  ASSERT_EQ(write_bytes(path("cut.dat"), read_bytes(path("text0.dat")).substr(0, 40)), 0);
+  EXPECT_EQ(load_checked_datafile(path("cut.dat").c_str(), ANY_SMALL, problem, sizeof problem),
+            nullptr);
+  EXPECT_STREQ(problem, "damaged: cut short");
+  EXPECT_STREQ(datafile_problem(DATAFILE_BAD_KIND, 0),
+               "an object of a kind that does not belong there");
+  DATAFILE *data =
+      load_checked_datafile(path("info1.dat").c_str(), LOCALE, problem, sizeof problem);
+  ASSERT_NE(data, nullptr) << problem;
+  EXPECT_EQ(data[0].size, 30);
+  unload_datafile(data);
 }
 
 }  // namespace

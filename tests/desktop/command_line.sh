@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Both built programs' command lines, without an X display: command_line.sh DIST_DIR VERSION.
-# --help and --version print on stdout and exit 0, a misuse prints one usage line on stderr and
-# exits 2; none of them starts the library, deletes log.txt or touches allegro.cfg.
+# --help and --version print on stdout and exit 0 (1 with one line on stderr when stdout cannot be
+# written), a misuse prints one usage line on stderr and exits 2; none of them starts the library,
+# deletes log.txt or touches allegro.cfg. Past the command line, neither program starts without a
+# display, and each says so in one line.
 set -u
 dist=$(cd "$1" && pwd)
 version=$2
@@ -76,7 +78,26 @@ for args in --bogus -w --windowed --version=2 settings; do
   # shellcheck disable=SC2086
   check_misuse setup vell-setup $args
 done
-# Without a display, a run that gets past the command line still ends as before: status 255.
+# Output that cannot be written (a full disk) is not a success.
+for program in vell setup; do
+  for option in --help --version; do
+    (cd "$work" && "$dist/$program" "$option" >/dev/full 2>"$work/err")
+    status=$?
+    [ "$status" -eq 1 ] || fail "$program $option >/dev/full: status $status, expected 1"
+    [ "$(wc -l <"$work/err")" -eq 1 ] && grep -q 'cannot write the standard output' "$work/err" ||
+      fail "$program $option >/dev/full: stderr is not the one line: $(cat "$work/err")"
+  done
+done
+
+# Without a display, a run that gets past the command line ends at once with one line: the game
+# with status 255, the setup with 1.
 run vell -w
 [ "$status" -eq 255 ] || fail "vell -w without a display: status $status, expected 255"
+for program in vell setup; do
+  run "$program"
+  want=$([ "$program" = vell ] && echo 255 || echo 1)
+  [ "$status" -eq "$want" ] || fail "$program without a display: status $status, expected $want"
+  [ "$(wc -l <"$work/err")" -eq 1 ] && grep -q 'needs an X display' "$work/err" ||
+    fail "$program without a display: stderr is not the one line: $(cat "$work/err")"
+done
 echo "PASS"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# A broken vellres/vell.dat (cut short, of another kind, or with one header field edited as a
-# disk error would) or none: the game logs "Not dat file." and exits by itself, never by a signal,
-# before it opens any intro file. A good file keeps the order: vell.dat checked, the three intro
-# files, then vell.dat loaded. Runs under Xvfb: bad_datafile.sh DIST_DIR DAT_TOOL
+# A broken vellres/vell.dat (cut short, of another kind, with one header field edited as a disk
+# error would, or a FIFO) or none: the game logs "Not dat file." and exits by itself, never by a
+# signal or the bound, before it opens any intro file. A good file keeps the order: vell.dat
+# checked, the three intro files, then vell.dat checked and loaded from the one open. Runs under
+# Xvfb: bad_datafile.sh DIST_DIR DAT_TOOL
 set -u
 dist=$1 dat_tool=$2
 failures=0
@@ -71,6 +72,8 @@ truncate_header() { truncate -s 10 "$1"; }
 other_kind() { cp "$(dirname "$1")/logo2.bmp" "$1"; }
 empty_file() { : >"$1"; }
 missing_file() { rm -f "$1"; }
+# A FIFO with no writer: an open that waited on it would never return.
+fifo() { rm -f "$1" && mkfifo "$1"; }
 # The first bitmap's depth, 24, made 25 in its low byte.
 depth_byte() { plain_copy "$1" && put_bytes "$1" $(($(tag_offset "$1" 'BMP ') + 13)) '\x19'; }
 # The first bitmap's unpacked size made larger than its stored size.
@@ -83,18 +86,20 @@ run_case truncated-in-the-header truncate_header
 run_case bmp-in-its-place other_kind
 run_case empty-file empty_file
 run_case missing-file missing_file
+run_case fifo fifo
 run_case bitmap-depth-one-byte depth_byte
 run_case unpacked-larger-than-stored unpacked_larger
 run_case midi-division-0 midi_division_0
 run_case midi-track-of-2-gb midi_track_2gb
 
-# The good file: once vell.dat has been opened the third time (checked again and loaded after the
-# intro screens), the order is known and the game is stopped.
+# The good file: once vell.dat has been opened the second time (checked and loaded after the intro
+# screens; the library reads the checked file through its descriptor), the order is known and the
+# game is stopped.
 unchanged() { :; }
 start_game unchanged
 waited=0
 while kill -0 "$game" 2>/dev/null && [ "$waited" -lt $((bound * 5)) ]; do
-  [ "$(opened_files "$trace" | grep -c '^vellres/vell\.dat$')" -ge 3 ] && break
+  [ "$(opened_files "$trace" | grep -c '^vellres/vell\.dat$')" -ge 2 ] && break
   sleep 0.2; waited=$((waited + 1))
 done
 vell_pid=$(grep -E 'open(at)?\([^"]*"vellres/vell\.dat"' "$trace" | head -1 | cut -d' ' -f1)
@@ -102,7 +107,7 @@ vell_pid=$(grep -E 'open(at)?\([^"]*"vellres/vell\.dat"' "$trace" | head -1 | cu
 wait "$game"
 order=$(opened_files "$trace" | grep -E "^(vellres/vell\.dat|$intro_files)\$" | tr '\n' ' ')
 expected='vellres/vell.dat vellres/logo2.bmp vellres/trellogo.bmp vellres/allegro.fli vellres/vell.dat'
-expected="$expected vellres/vell.dat "
+expected="$expected "
 if [ "$order" = "$expected" ]; then
   echo "ok   good-file: $order"
 else

@@ -1,9 +1,16 @@
-// The logo screen on a real screen: a logo of odd size centred with halves to the even neighbour.
+// The intro screens on a real screen: a logo of odd size centred with halves to the even
+// neighbour; intro files that are FIFOs or too large are passed over with one line each.
 #include "intro.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "close_request.h"
 #include "startup.h"
 #include "support/scratch_folder.h"
 
@@ -32,6 +39,33 @@ TEST(Intro, OddSizedLogoIsCentredWithHalvesToEven) {
   EXPECT_EQ(getpixel(screen, 250, 223), black);
   EXPECT_EQ(getpixel(screen, 551, 374), black);
   EXPECT_EQ(getpixel(screen, 550, 375), black);
+}
+
+// In a child process of its own: the library's loaders would wait for ever on a FIFO, which the
+// alarm ends. A close request makes each screen's wait end at once once its file is dealt with.
+TEST(IntroDeathTest, FifosAndOversizedFilesArePassedOverWithOneLineEach) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  scratch_folder folder("vell-intro");
+  ASSERT_EQ(folder.enter(), 0);
+  ASSERT_EQ(mkdir("vellres", 0755), 0);
+  ASSERT_EQ(mkfifo("vellres/logo2.bmp", 0644), 0);
+  std::ofstream("vellres/trellogo.bmp").close();
+  std::filesystem::resize_file("vellres/trellogo.bmp", INTRO_FILE_CAP + 1);
+  ASSERT_EQ(mkfifo("vellres/allegro.fli", 0644), 0);
+  EXPECT_EXIT(
+      {
+        alarm(20);
+        init_system();
+        request_close();
+        show_logo_screen();
+        show_compiler_credits();
+        show_library_credits();
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0),
+      "vell: vellres/logo2.bmp: not a regular file; shown without it\n"
+      "vell: vellres/trellogo.bmp: larger than 64 MB; shown without it\n"
+      "vell: vellres/allegro.fli: not a regular file; shown without it\n");
 }
 
 }  // namespace

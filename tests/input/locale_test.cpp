@@ -2,6 +2,7 @@
 // preselection, warnings and errors, the page's OK and Cancel, and the reload of the library's
 // texts.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <map>
@@ -160,9 +161,10 @@ TEST_F(Locale, ObjectsThatAreNoTextInTheEncodingAreNamedByTheirCode) {
 }
 
 TEST_F(Locale, UnreadableDatafileGivesItsErrorAndTheOtherListStillWorks) {
-  // What becomes of the file: removed, replaced by a text, cut to half, or its first object's
-  // unpacked size made larger than its stored size (the library would read past the data).
-  enum { MISSING, NOT_DATAFILE, CUT_SHORT, CHUNK_SIZE };
+  // What becomes of the file: removed, replaced by a text, cut to half, its first object's
+  // unpacked size made larger than its stored size (the library would read past the data), or
+  // a FIFO, on which an open would wait for ever (the test's time limit fails it then).
+  enum { MISSING, NOT_DATAFILE, CUT_SHORT, CHUNK_SIZE, FIFO };
   struct Case {
     const char *what;
     const char *file;
@@ -177,6 +179,8 @@ TEST_F(Locale, UnreadableDatafileGivesItsErrorAndTheOtherListStillWorks) {
       {"language.dat broken",          "language.dat", NOT_DATAFILE, "Error reading language.dat"},
       {"language.dat cut short",       "language.dat", CUT_SHORT,    "Error reading language.dat"},
       {"language.dat chunk too large", "language.dat", CHUNK_SIZE,   "Error reading language.dat"},
+      {"keyboard.dat a FIFO",          "keyboard.dat", FIFO,         "Error reading keyboard.dat"},
+      {"language.dat a FIFO",          "language.dat", FIFO,         "Error reading language.dat"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
@@ -200,6 +204,10 @@ TEST_F(Locale, UnreadableDatafileGivesItsErrorAndTheOtherListStillWorks) {
         bytes[chunk + 8] = '\x7f';  // the high byte of the unpacked size
         ASSERT_EQ(write_bytes(path, bytes), 0);
         break;
+      case FIFO:
+        remove(path.c_str());
+        ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+        break;
     }
     locale_dialog[KEYBOARDS].d1 = locale_dialog[LANGUAGES].d1 = 0;
     ASSERT_TRUE(open_page());
@@ -211,6 +219,28 @@ TEST_F(Locale, UnreadableDatafileGivesItsErrorAndTheOtherListStillWorks) {
     // Only the list that was read is applied.
     EXPECT_STREQ(keyboard_setting, keyboard_readable ? "US" : "us");
     EXPECT_STREQ(language_setting, keyboard_readable ? "en" : "EN");
+    ASSERT_TRUE(leave_page());
+  }
+}
+
+// Files rewritten by the library's dat tool, which adds its hidden info object and properties
+// (dates, original names), read as the files they were.
+TEST_F(Locale, DatafilesRewrittenByTheToolAreRead) {
+  for (const char *rewrite : {"-c1 -w", "-c0 -w", "-c2 -w"}) {
+    SCOPED_TRACE(rewrite);
+    SetUp();
+    for (const char *file : {"keyboard.dat", "language.dat"}) {
+      const std::string command =
+          DAT_TOOL " " + std::string(rewrite) + " '" + home + "/" + file + "' >/dev/null 2>&1";
+      ASSERT_EQ(system(command.c_str()), 0) << command;
+      ASSERT_NE(read_bytes(home + "/" + file).size(), 0u);
+    }
+    ASSERT_TRUE(open_page());
+    EXPECT_TRUE(take_alerts().empty());
+    EXPECT_EQ(list_of(keyboard_names, keyboard_count),
+              (std::vector<std::string>{"France", "United States"}));
+    EXPECT_EQ(list_of(language_names, language_count),
+              (std::vector<std::string>{"Deutsch", "English"}));
     ASSERT_TRUE(leave_page());
   }
 }

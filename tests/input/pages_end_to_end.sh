@@ -2,9 +2,12 @@
 # The built setup in a folder of its own, driven with real input on the X server:
 # Locale -> United Kingdom and Francais -> OK, Mouse -> OK, Save and Exit; then allegro.cfg must hold
 # the layout and the language in [system] and the mouse type in [mouse].
-# Usage (under with_xvfb.sh 320x200x24): pages_end_to_end.sh DIST_DIR
+# With DAT (the library's dat tool), keyboard.dat and language.dat are first rewritten by it, as a
+# player would: with its hidden info object and properties, objects sorted by name.
+# Usage (under with_xvfb.sh 320x200x24): pages_end_to_end.sh DIST_DIR [DAT]
 set -u
 dist=$1
+dat=${2:-}
 # shellcheck source-path=SCRIPTDIR source=../support/e2e.sh
 source "$(dirname "$0")/../support/e2e.sh"  # a failure leaves its screenshot in the working directory
 dir=$(mktemp -d /tmp/input-e2e.XXXXXX)
@@ -13,6 +16,10 @@ trap '[ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; rm -rf "$dir"' EXIT
 cp "$dist/setup" "$dist/keyboard.dat" "$dist/language.dat" "$dir/"
 cd "$dir"
 export HOME=$dir
+if [ -n "$dat" ]; then
+  "$dat" -c1 -w keyboard.dat >/dev/null && "$dat" -c0 -w language.dat >/dev/null || fail "dat -w failed"
+  grep -q GrabberInfo keyboard.dat || fail "dat wrote no info object"
+fi
 printf '[graphics]\nkept = yes\n' >allegro.cfg
 
 # The screen between the banner and the help line, which scroll on their own; the black between two

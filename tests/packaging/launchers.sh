@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The installed launchers, with a probe in place of each program, under a real X server: the settings
 # file that the setup saves is the one that the library loads for the game, in every folder layout,
-# the game's log apart from it, the folder of earlier versions moved once, with the installed tree
-# read-only and nothing written into it.
+# the game's log apart from it, the folder of earlier versions moved once (and left in place, in
+# use, when the move fails, to be moved at the next start), with the installed tree read-only and
+# nothing written into it.
 # Usage: launchers.sh BUILD_DIR PROBE (run under with_xvfb.sh)
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
@@ -141,7 +142,54 @@ printf '[probe]\nvalue = xdg old\n' >"$old_xdg/vell/allegro.cfg"
 run XDG_DATA_HOME="$old_xdg" XDG_CONFIG_HOME="$old_xdg/config" XDG_STATE_HOME="$old_xdg/state" "$prefix/bin/vell"
 expect "migration from XDG_DATA_HOME" "$(field seen)" "xdg old"
 
-# 9. Failures: no folder can be found or made; the program is not started.
+# 9. The migration onto a settings folder on another file system that is too small for the
+# player's 2.1 MB allegro.cfg (a 1 MB tmpfs as root; else a file size limit of 1 MB on the run):
+# the copy stops half-way, the old folder stays whole and serves this run, one line says so, and
+# nothing of the copy is left. With room, the next start moves it.
+big_home="$tmp/big home"
+mkdir -p "$big_home/.local/share/vell" "$tmp/small"
+{
+  printf '[probe]\nvalue = big\n[filler]\n'
+  seq 1 140000 | sed 's/^/key/; s/$/ = 0123456789/'
+} >"$big_home/.local/share/vell/allegro.cfg"
+cp "$big_home/.local/share/vell/allegro.cfg" "$tmp/big.cfg"
+ln -s "$data/keyboard.dat" "$big_home/.local/share/vell/keyboard.dat"
+[ ${#as_player[@]} -eq 0 ] || chown -R "$nobody" "$big_home"
+limit=()
+if [ ${#as_player[@]} -ne 0 ] && mount -t tmpfs -o size=1m,mode=0777 vell-small "$tmp/small" 2>/dev/null; then
+  small_mounted=yes
+else
+  small_mounted=
+  limit=(bash -c 'trap "" XFSZ; ulimit -f 1024; exec "$@"' limited)
+fi
+chmod 777 "$tmp/small"
+small_vars=(HOME="$big_home" XDG_CONFIG_HOME="$tmp/small")
+out=$(cd / && env -i PATH=/usr/bin:/bin DISPLAY="$DISPLAY" "${small_vars[@]}" "${as_player[@]}" \
+  "${limit[@]}" "$prefix/bin/vell" 2>"$tmp/err")
+status=$?
+err=$(cat "$tmp/err")
+expect "full disk: the game still starts" "$status" 0
+expect "full disk: the game reads the old settings" "$(field seen)" big
+check "full disk: the old allegro.cfg whole" cmp -s "$tmp/big.cfg" "$big_home/.local/share/vell/allegro.cfg"
+check "full disk: the old folder keeps its link" test -L "$big_home/.local/share/vell/keyboard.dat"
+expect "full disk: nothing of the copy is left" "$(ls -A "$tmp/small")" ""
+expect "full disk: one line" "$(printf '%s\n' "$err" | grep -c .)" 1
+check "full disk: the line says it stays" grep -q "cannot move the settings folder .*; it stays where it is, in use, and the next start tries again" <<<"$err"
+[ -n "$small_mounted" ] && mount -o remount,size=8m "$tmp/small"
+limit=()
+out=$(cd / && env -i PATH=/usr/bin:/bin DISPLAY="$DISPLAY" "${small_vars[@]}" "${as_player[@]}" \
+  "$prefix/bin/vell" 2>"$tmp/err")
+status=$?
+err=$(cat "$tmp/err")
+expect "retried with room: status" "$status" 0
+check "retried with room: allegro.cfg moved byte for byte" cmp -s "$tmp/big.cfg" "$tmp/small/vell/allegro.cfg"
+check "retried with room: the old folder is gone" test ! -e "$big_home/.local/share/vell"
+expect "retried with room: the settings folder holds the settings alone" "$(ls -A "$tmp/small/vell")" allegro.cfg
+expect "retried with room: nothing else beside it" "$(ls -A "$tmp/small")" vell
+check "retried with room: said on stderr" grep -q "moved the settings folder" <<<"$err"
+[ -n "$small_mounted" ] && umount "$tmp/small"
+
+# 10. Failures: no folder can be found or made; the program is not started.
 run XDG_CONFIG_HOME= XDG_STATE_HOME= HOME= "$prefix/bin/vell"
 expect "no HOME: status" "$status" 1
 expect "no HOME: program not started" "$out" ""

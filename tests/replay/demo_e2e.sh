@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # The built game's demos for real: demo_e2e.sh CASE DIST_DIR DEMO_DIR DAT (the library's dat tool),
 # CASE one of
-#   bad-input     without DISPLAY: each unreadable demo and each misuse of the demo options ends
-#                 with one line on stderr and status 2, before the library starts
+#   bad-input     without DISPLAY: each unreadable demo (a FIFO or a device among them, never waited
+#                 on), each place a recording cannot replace and each misuse of the demo options
+#                 ends with one line on stderr and status 2, before the library starts
 #   timedemo      --timedemo --dump-state of every committed demo (of format version 1, written
-#                 before pauses) prints its committed final state (needs DISPLAY)
+#                 before pauses) prints its committed final state, also with vell.dat rewritten by
+#                 dat; a demo that runs on after its game is over plays only the game's one second
+#                 of catch-up and says what it passed over; a state that cannot be written is
+#                 status 1 (needs DISPLAY)
 #   record        a session played with xdotool under --record, then --timedemo of the file reaches
 #                 the state the recorder reported, and --playdemo shows it and ends by itself, or
 #                 at once on Esc (needs DISPLAY)
@@ -211,6 +215,28 @@ bad-input)
     fail "missing demo: status $status, stderr $(cat "$work/stderr")"
   fi
 
+  # What is no regular file is never read, and never waited on: each run is bounded.
+  mkfifo "$work/bad/fifo.demo"
+  for target in "$work/bad/fifo.demo" /dev/zero "$work/bad"; do
+    for option in --playdemo --timedemo; do
+      (cd "$work/game" && env -u DISPLAY timeout 20 ./vell "$option" "$target" 2>"$work/stderr")
+      status=$?
+      [ "$status" -eq 2 ] && [ "$(cat "$work/stderr")" = "vell: $target: not a regular file" ] ||
+        fail "$target ($option): status $status, stderr $(cat "$work/stderr")"
+    done
+  done
+  # A recording would be renamed over its target at the end: only a regular file is replaced.
+  ln -s "$good" "$work/bad/link.demo"
+  for target in "$work/bad/fifo.demo" /dev/null "$work/bad/link.demo" "$work/bad"; do
+    (cd "$work/game" && env -u DISPLAY timeout 20 ./vell --record "$target" 2>"$work/stderr")
+    status=$?
+    [ "$status" -eq 2 ] && [ "$(wc -l <"$work/stderr")" -eq 1 ] &&
+      grep -q '; a demo is written only as a new file or over a regular file$' "$work/stderr" ||
+      fail "--record $target: status $status, stderr $(cat "$work/stderr")"
+  done
+  [ -p "$work/bad/fifo.demo" ] && [ -L "$work/bad/link.demo" ] && [ -c /dev/null ] ||
+    fail "a refused recording target was replaced"
+
   for misuse in "--dump-state" "--dump-state --playdemo $good" "--record x.demo --timedemo $good" \
     "--playdemo $good --timedemo $good" "--timedemo"; do
     # shellcheck disable=SC2086 # the words of each misuse are split on purpose
@@ -235,6 +261,31 @@ timedemo)
   [ "$count" -ge 4 ] || fail "only $count demos in $demos"
   # Demos written before pauses existed still play: the committed ones are of that version.
   [ "$first_version" -ge 1 ] || fail "no demo of format version 1 in $demos"
+
+  # vell.dat as the player's dat would rewrite it, with its info object: the same game.
+  for compression in -c0 -c1; do
+    "$dat" "$compression" -w "$work/game/vellres/vell.dat" >/dev/null || fail "dat $compression -w failed"
+    timedemo_reaches "$demos/first_miss.demo" "$(demo_steps "$demos/first_miss.demo")" \
+      "$demos/first_miss.state" "first_miss with vell.dat rewritten by dat $compression -w"
+  done
+
+  # A game that runs on for a million steps after its last try: the frame that loses it runs one
+  # second of catch-up (33 steps) more, the rest is passed over and said so.
+  { head -3 "$demos/first_miss.demo"; printf 'key P\n1000000 -5\nend 1000000\n'; } >"$work/long.demo"
+  run_game --timedemo "$work/long.demo"
+  [ "$status" -eq 0 ] || fail "the long demo: status $status"
+  played=$(head -1 "$work/stdout" | cut -d' ' -f1)
+  [ -n "$played" ] && [ "$played" -lt 10000 ] || fail "the long demo played $played steps"
+  grep -qx "vell: $work/long.demo: $((1000000 - played)) steps after the end of a game passed over" \
+    "$work/stderr" || fail "the long demo did not say what it passed over: $(cat "$work/stderr")"
+
+  # The state goes nowhere: status 1, and the one line that says so.
+  (cd "$work/game" && HOME="$work/home" ./vell --timedemo "$demos/first_miss.demo" --dump-state \
+    >/dev/full 2>"$work/stderr")
+  status=$?
+  [ "$status" -eq 1 ] || fail "--dump-state >/dev/full: status $status, expected 1"
+  grep -qx 'vell: cannot write the standard output: No space left on device' "$work/stderr" ||
+    fail "--dump-state >/dev/full: no line on stderr: $(cat "$work/stderr")"
   ;;
 
 record)

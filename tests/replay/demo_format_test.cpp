@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -208,21 +209,65 @@ TEST(DemoFormat, SaveIsAtomicAndEveryFailureIsTold) {
   EXPECT_TRUE(fs::is_directory(dir / "taken.demo" / "inside"));
 }
 
-TEST(DemoFormat, LoadTellsMissingAndOversizedFiles) {
-  char error[DEMO_ERROR_SIZE] = "";
+// What is no regular file of at most DEMO_MAX_FILE bytes is never read: a FIFO would wait for a
+// writer for ever (the alarm fails the test if it does), a device such as /dev/zero never ends.
+TEST(DemoFormat, LoadTellsMissingOversizedAndOtherFiles) {
   const scratch_folder scratch("demo-load");
   ASSERT_FALSE(scratch.path().empty());
   const fs::path dir = scratch.path();
-  EXPECT_EQ(load_demo((dir / "none.demo").c_str(), &back, error, sizeof error), -1);
-  EXPECT_STREQ(error, "cannot open: No such file or directory");
+  ASSERT_EQ(write_bytes(dir / "big.demo", HEAD + std::string(DEMO_MAX_FILE, '#')), 0);
+  ASSERT_EQ(mkfifo((dir / "fifo.demo").c_str(), 0644), 0);
+  fs::create_symlink("fifo.demo", dir / "link.demo");
+  const struct {
+    fs::path path;
+    const char *message;
+  } cases[] = {
+      {dir / "none.demo", "cannot open: No such file or directory"},
+      {dir / "big.demo",  "larger than 8 MB"                      },
+      {dir,               "not a regular file"                    },
+      {dir / "fifo.demo", "not a regular file"                    },
+      {dir / "link.demo", "not a regular file"                    },
+      {"/dev/zero",       "not a regular file"                    },
+  };
+  alarm(20);
+  for (const auto &c : cases) {
+    char error[DEMO_ERROR_SIZE] = "";
+    EXPECT_EQ(load_demo(c.path.c_str(), &back, error, sizeof error), -1) << c.path;
+    EXPECT_STREQ(error, c.message) << c.path;
+  }
+  alarm(0);
+}
 
-  const fs::path big = dir / "big.demo";
-  ASSERT_EQ(write_bytes(big, HEAD + std::string(DEMO_MAX_FILE, '#')), 0);
-  EXPECT_EQ(load_demo(big.c_str(), &back, error, sizeof error), -1);
-  EXPECT_STREQ(error, "larger than 8388608 bytes");
-
-  EXPECT_EQ(load_demo(dir.c_str(), &back, error, sizeof error), -1) << "a folder is no demo";
-  EXPECT_STREQ(error, "cannot read: Is a directory");
+// A recording goes only where a new file or a regular one can be replaced: a rename over a FIFO, a
+// device, a folder or a link would replace them.
+TEST(DemoFormat, RecordingTargetsThatAreNoRegularFileAreRefused) {
+  const scratch_folder scratch("demo-target");
+  ASSERT_FALSE(scratch.path().empty());
+  const fs::path dir = scratch.path();
+  fs::create_directories(dir / "folder");
+  ASSERT_EQ(write_bytes(dir / "old.demo", "an older demo\n"), 0);
+  ASSERT_EQ(mkfifo((dir / "fifo.demo").c_str(), 0644), 0);
+  fs::create_symlink("old.demo", dir / "link.demo");
+  const struct {
+    fs::path path;
+    const char *message;  // nullptr when accepted
+  } cases[] = {
+      {dir / "new.demo",      nullptr             },
+      {dir / "old.demo",      nullptr             },
+      {dir / "missing" / "x", nullptr             }, // told by the save, with its reason
+      {dir / "fifo.demo",     "not a regular file"},
+      {"/dev/null",           "not a regular file"},
+      {dir / "folder",        "a folder"          },
+      {dir / "link.demo",     "a symbolic link"   },
+  };
+  for (const auto &c : cases) {
+    char error[DEMO_ERROR_SIZE] = "";
+    EXPECT_EQ(check_demo_target(c.path.c_str(), error, sizeof error), c.message ? -1 : 0) << c.path;
+    if (c.message) {
+      EXPECT_EQ(std::string(error).rfind(c.message, 0), 0u) << error;
+    }
+  }
+  EXPECT_TRUE(fs::is_fifo(dir / "fifo.demo"));
 }
 
 }  // namespace

@@ -212,6 +212,40 @@ TEST_F(DemoLoop, RealEscStopsThePlayback) {
   EXPECT_LT(r.steps, played.total_steps);
 }
 
+// A demo whose game runs on long after its last try (no game records that) is played only as far
+// as the game would: the frame that loses the last try runs at most one second of catch-up after
+// it, the game is then over, and the steps beyond are passed over, counted.
+TEST_F(DemoLoop, StepsAfterTheGameIsOverRunNoLongerThanTheGamesCatchUp) {
+  enum { X = -5 };  // in no lane: every object is lost
+  // The play rules alone: the step that loses the last try, and the state a second later.
+  fresh_program();
+  seed_random(SEED);
+  start_new_game();
+  int losing_step = 0;
+  while (game_play.tries >= 1 && losing_step < DEMO_MAX_RUN) {
+    game_step(&game_play, X);
+    ++losing_step;
+  }
+  ASSERT_LT(game_play.tries, 1);
+  for (int n = 0; n < TICKS_PER_SECOND; ++n) game_step(&game_play, X);
+  const std::string a_second_later = state_text();
+
+  const std::string text = "vell-demo 1\nprogram vell test\nseed " + std::to_string(SEED) +
+                           "\nkey P\n" + std::to_string(DEMO_MAX_RUN) + " " + std::to_string(X) +
+                           "\nend " + std::to_string(DEMO_MAX_RUN) + "\n";
+  char error[DEMO_ERROR_SIZE];
+  ASSERT_EQ(parse_demo(text.data(), text.size(), &played, error, sizeof error), 0) << error;
+  fresh_program();
+  seed_random(played.seed);
+  start_demo_playback(&played, DEMO_TIME);
+  for (int n = 0; game_state != STATE_QUIT && n < 100000; ++n) run_loop_iteration();
+  EXPECT_EQ(game_state, STATE_QUIT);
+  const demo_result r = finish_demo_playback();
+  EXPECT_EQ(r.steps, losing_step + TICKS_PER_SECOND);
+  EXPECT_EQ(r.passed_over, DEMO_MAX_RUN - r.steps);
+  EXPECT_EQ(state_text(), a_second_later);
+}
+
 // A session that never started a game leaves no demo, and says so.
 TEST_F(DemoLoop, NoGameNoDemo) {
   const std::string path = scratch.file("never.demo");
