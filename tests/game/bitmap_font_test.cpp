@@ -5,21 +5,16 @@
 
 #include "startup.h"
 #include "support/game_fixture.h"
-#include "support/headless_library.h"
 
 namespace {
 
 class BitmapFont : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    ASSERT_EQ(start_library_without_display(16), 0);
-    game_data = make_test_datafile();
+    ASSERT_EQ(start_game_without_screen(), 0);
     init_game_font();
   }
-  static void TearDownTestSuite() {
-    free_test_datafile(game_data);
-    game_data = nullptr;
-  }
+  static void TearDownTestSuite() { free_game_data(); }
 };
 
 TEST_F(BitmapFont, WidthsOfTheGamesTexts) {

@@ -6,6 +6,7 @@
 #include "play_rules.h"
 #include "startup.h"
 #include "support/game_fixture.h"
+#include "support/game_screen_test.h"
 
 namespace {
 
@@ -13,13 +14,10 @@ int glyph_of(char c) {
   return glyph_colour(c - 32);
 }
 
-class GameLoop : public ::testing::Test {
+class GameLoop : public game_screen_test {
  protected:
-  static void SetUpTestSuite() { start_game_on_screen(); }
-  static void TearDownTestSuite() { free_game_data(); }
   void SetUp() override {
-    remove_int(tick_handler);  // the tests hand out the ticks themselves
-    for (int k : {KEY_P, KEY_Q, KEY_ESC}) key[k] = 0;
+    game_screen_test::SetUp();
     logic_ticks = 0;
     game_play = {};
     begin_game(&game_play);

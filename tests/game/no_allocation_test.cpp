@@ -8,7 +8,6 @@
 #include "play_rules.h"
 #include "startup.h"
 #include "support/game_fixture.h"
-#include "support/headless_library.h"
 
 extern "C" {
 void *__libc_malloc(size_t size);
@@ -45,8 +44,7 @@ namespace {
 int seen[EVENT_CROSSED + 1];
 
 TEST(NoAllocation, ThousandsOfPlaySteps) {
-  ASSERT_EQ(start_library_without_display(16), 0);
-  game_data = make_test_datafile();
+  ASSERT_EQ(start_game_without_screen(), 0);
   seed_random(2024);
   static play_state play;
   begin_game(&play);

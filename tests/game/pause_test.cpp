@@ -10,6 +10,7 @@
 #include "play_rules.h"
 #include "startup.h"
 #include "support/game_fixture.h"
+#include "support/game_screen_test.h"
 #include "window_focus.h"
 
 // The X headers after the others: their macros (None, Bool, Status) would break the ones above.
@@ -59,13 +60,10 @@ bool focus_becomes(bool wanted) {
   return false;
 }
 
-class Pause : public ::testing::Test {
+class Pause : public game_screen_test {
  protected:
-  static void SetUpTestSuite() { start_game_on_screen(); }
-  static void TearDownTestSuite() { free_game_data(); }
   void SetUp() override {
-    remove_int(tick_handler);  // the tests hand out the ticks themselves
-    release_keys();
+    game_screen_test::SetUp();
     start_new_game();
     logic_ticks = 0;
     run_loop_iteration();  // a frame with every key up: the next key down is a press

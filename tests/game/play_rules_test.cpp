@@ -9,7 +9,6 @@
 
 #include "startup.h"
 #include "support/game_fixture.h"
-#include "support/headless_library.h"
 
 namespace {
 
@@ -22,14 +21,8 @@ struct event_record {
 
 class PlayRules : public ::testing::Test {
  public:
-  static void SetUpTestSuite() {
-    ASSERT_EQ(start_library_without_display(16), 0);
-    game_data = make_test_datafile();
-  }
-  static void TearDownTestSuite() {
-    free_test_datafile(game_data);
-    game_data = nullptr;
-  }
+  static void SetUpTestSuite() { ASSERT_EQ(start_game_without_screen(), 0); }
+  static void TearDownTestSuite() { free_game_data(); }
   void SetUp() override {
     play = {};
     begin_game(&play);

@@ -9,7 +9,6 @@
 
 #include "startup.h"
 #include "support/game_fixture.h"
-#include "support/headless_library.h"
 
 bool load_recording(const std::string &path, recording *out, std::string *error) {
   std::ifstream in(path);
@@ -98,17 +97,9 @@ void trace_step(int step, const play_state &before, const play_state &after,
 
 }  // namespace
 
-void start_play_fixture(void) {
-  static bool started = false;
-  if (started) return;
-  if (start_library_without_display(16) != 0) std::abort();
-  game_data = make_test_datafile();
-  started = true;
-}
-
 std::vector<std::string> run_play(uint64_t seed, int steps, const mouse_chooser &choose,
                                   std::vector<int> *used) {
-  start_play_fixture();
+  if (start_game_without_screen() != 0) std::abort();
   seed_random(seed);
   play_state play{};
   begin_game(&play);

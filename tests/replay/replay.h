@@ -31,6 +31,3 @@ std::vector<std::string> run_play(uint64_t seed, int steps, const mouse_chooser 
                                   std::vector<int> *used = nullptr);
 
 std::vector<std::string> replay_trace(const recording &rec);
-
-// The library without a display and the stand-in datafile of the game tests; once per process.
-void start_play_fixture(void);

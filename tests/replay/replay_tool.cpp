@@ -10,6 +10,7 @@
 #include "play_rules.h"
 #include "play_state_dump.h"
 #include "replay.h"
+#include "support/game_fixture.h"
 #include "version.h"
 
 namespace {
@@ -112,7 +113,7 @@ demo converted;
 // as run_play plays it: P at the start and again as soon as the tries are used up. Writes
 // BASE.demo and the state the rules end in, as --dump-state prints it, into BASE.state.
 bool write_demo(const std::string &base, uint64_t seed, int steps, const mouse_chooser &choose) {
-  start_play_fixture();
+  if (start_game_without_screen() != 0) return false;
   seed_random(seed);
   play_state play{};
   begin_game(&play);

@@ -10,7 +10,6 @@
 #include "play_rules.h"
 #include "startup.h"
 #include "support/game_fixture.h"
-#include "support/headless_library.h"
 
 namespace {
 
@@ -49,8 +48,7 @@ void check_records(const play_state &play, long step, fault_log *faults) {
 }
 
 TEST(PlaySoak, MillionRandomStepsKeepEveryInvariant) {
-  ASSERT_EQ(start_library_without_display(16), 0);
-  game_data = make_test_datafile();
+  ASSERT_EQ(start_game_without_screen(), 0);
   seed_random(1234567);
   static play_state play;
   begin_game(&play);

@@ -8,6 +8,7 @@
 #include "bitmap_font.h"
 #include "play_state_dump.h"
 #include "startup.h"
+#include "support/headless_library.h"
 
 namespace {
 
@@ -64,6 +65,12 @@ void free_test_datafile(DATAFILE *data) {
     if (data[i].type == DAT_SAMPLE) destroy_sample(static_cast<SAMPLE *>(data[i].dat));
   }
   std::free(data);
+}
+
+int start_game_without_screen(void) {
+  if (start_library_without_display(16) != 0) return -1;
+  if (!game_data) game_data = make_test_datafile();
+  return 0;
 }
 
 void start_game_on_screen(void) {

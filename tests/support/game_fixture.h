@@ -22,6 +22,11 @@ int background_colour(int index);
 DATAFILE *make_test_datafile(void);
 void free_test_datafile(DATAFILE *data);
 
+// The game without a screen, for its play rules and font: the library started without a display in
+// 16-bit colour (once per process), and game_data the fixture datafile unless it holds one already.
+// Returns 0 on success.
+int start_game_without_screen(void);
+
 // Starts the game as the program does, on the real screen, but with key[] set by the tests alone
 // (the X keyboard driver would clear it on focus changes); game_data is the fixture datafile and
 // the game font is made from it, its glyphs drawn as the game loop draws them.
