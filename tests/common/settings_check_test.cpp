@@ -17,8 +17,7 @@
 
 #include "settings_text.h"
 #include "support/file_bytes.h"
-#include "support/headless_library.h"
-#include "support/scratch_folder.h"
+#include "support/scratch_library_test.h"
 
 namespace {
 
@@ -56,16 +55,7 @@ std::vector<bool> library_hangs_on(const std::vector<std::string> &paths) {
   return hangs;
 }
 
-class SettingsCheck : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    folder = make_scratch_folder("settings-check");
-    ASSERT_EQ(enter_as_home(folder), 0);
-    ASSERT_EQ(start_library_without_display(8), 0);
-  }
-  static void TearDownTestSuite() { remove_scratch_folder(folder); }
-  static inline std::string folder;
-};
+class SettingsCheck : public scratch_library_test {};
 
 // Every lead byte, followed by continuation bytes, other bytes or nothing: the same width as the
 // library's uwidth and the same code as its ugetc.

@@ -14,9 +14,8 @@
 #include <vector>
 
 #include "support/file_bytes.h"
-#include "support/headless_library.h"
 #include "support/library_reading.h"
-#include "support/scratch_folder.h"
+#include "support/scratch_library_test.h"
 
 namespace {
 
@@ -137,16 +136,7 @@ void check_edit(const std::string &name, const std::string &old_text,
         << "appeared: [" << entry.first.first << "] " << entry.first.second;
 }
 
-class SettingsEdit : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    folder = make_scratch_folder("settings-edit");
-    ASSERT_EQ(enter_as_home(folder), 0);
-    ASSERT_EQ(start_library_without_display(8), 0);
-  }
-  static void TearDownTestSuite() { remove_scratch_folder(folder); }
-  static inline std::string folder;
-};
+class SettingsEdit : public scratch_library_test {};
 
 TEST_F(SettingsEdit, RealWorldFilesKeepEveryForeignByte) {
   struct Case {

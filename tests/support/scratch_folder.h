@@ -17,8 +17,6 @@ class scratch_folder {
  public:
   explicit scratch_folder(const char *name);
   ~scratch_folder();
-  scratch_folder(const scratch_folder &) = delete;
-  scratch_folder &operator=(const scratch_folder &) = delete;
 
   // The folder's path; empty when it could not be made.
   const std::string &path(void) const { return path_; }
@@ -28,6 +26,10 @@ class scratch_folder {
   int enter(bool as_home = false);
   // Goes back to the working folder of before enter(); 0 on success or when never entered.
   int leave(void);
+
+  // One folder, removed once: no copies.
+  scratch_folder(const scratch_folder &) = delete;
+  scratch_folder &operator=(const scratch_folder &) = delete;
 
  private:
   std::string path_;
