@@ -2,16 +2,12 @@
 // only numbers in range, counts its steps right, has no steps in a paused game (playback would
 // wait for them forever), and reads back the same from its written text.
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 
 #include "demo_format.h"
+#include "harness.h"
 
 namespace {
-
-void require(bool condition) {
-  if (!condition) std::abort();
-}
 
 demo first, second;
 char text[DEMO_MAX_FILE];

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "harness.h"
 #include "settings/settings_table.h"
 #include "input/locale_page.h"
 #include "support/file_bytes.h"
@@ -20,12 +21,6 @@
 namespace {
 
 std::vector<std::string> alerts;
-
-void require(bool condition, const char *what) {
-  if (condition) return;
-  std::fprintf(stderr, "locale datafiles: %s\n", what);
-  std::abort();
-}
 
 }  // namespace
 

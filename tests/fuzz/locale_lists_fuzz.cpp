@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "harness.h"
 #include "input/locale_page.h"
 #include "support/headless_library.h"
 #include "utf8.h"
@@ -83,12 +84,6 @@ bool readable_text_named(const std::vector<object> &objects, const std::string &
   for (const object &o : objects)
     if (ustricmp(o.name.c_str(), name.c_str()) == 0 && valid_utf8(o.text)) return true;
   return false;
-}
-
-void require(bool condition, const char *what) {
-  if (condition) return;
-  std::fprintf(stderr, "locale list: %s\n", what);
-  std::abort();
 }
 
 }  // namespace

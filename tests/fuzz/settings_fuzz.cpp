@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "harness.h"
 #include "settings/settings_edit.h"
 #include "settings_text.h"
 #include "support/headless_library.h"
@@ -87,11 +88,6 @@ std::string trimmed(const std::string &text) {
   const size_t first = text.find_first_not_of(" \t\v\f\r\n=");
   if (first == std::string::npos) return "";
   return text.substr(first, text.find_last_not_of(blank) + 1 - first);
-}
-
-[[noreturn]] void failed(const char *what, const std::string &detail) {
-  std::fprintf(stderr, "%s: %s\n", what, detail.c_str());
-  std::abort();
 }
 
 }  // namespace
