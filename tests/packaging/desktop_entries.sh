@@ -3,11 +3,9 @@
 # are real pictures of their stated sizes, and drawing them twice gives the same bytes.
 # Usage: desktop_entries.sh BUILD_DIR DRAW_ICONS
 set -u
-here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=lib.sh
-source "$here/lib.sh"
-build=$1
-draw_icons=$2
+# shellcheck source-path=SCRIPTDIR source=lib.sh
+source "$(dirname "$0")/lib.sh"
+build=$1 draw_icons=$2
 
 install_prefix "$build"
 icons="$prefix/share/icons/hicolor"

@@ -6,17 +6,13 @@
 # nothing written into it.
 # Usage: launchers.sh BUILD_DIR PROBE (run under with_xvfb.sh)
 set -u
-here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=lib.sh
-source "$here/lib.sh"
-build=$1
-probe=$2
+# shellcheck source-path=SCRIPTDIR source=lib.sh
+source "$(dirname "$0")/lib.sh"
+build=$1 probe=$2
 
 install_prefix "$build"
-game="$prefix/lib/vell"
-data="$prefix/share/vell"
-cp "$probe" "$game/vell"
-cp "$probe" "$game/setup"
+cp "$probe" "$gamedir/vell"
+cp "$probe" "$gamedir/setup"
 
 setup_player
 
@@ -39,19 +35,19 @@ config="$home/.config/vell"
 state="$home/.local/state/vell"
 run PROBE_WRITE=one "$prefix/bin/vell-setup"
 expect "setup launcher status" "$status" 0
-expect "setup runs the installed setup" "$(field exe)" "$(physical "$game/setup")"
+expect "setup runs the installed setup" "$(field exe)" "$(physical "$gamedir/setup")"
 expect "setup works in the settings folder" "$(field cwd)" "$(physical "$config")"
-expect "setup finds keyboard.dat" "$(physical "$(field keyboard.dat)")" "$(physical "$data/keyboard.dat")"
-expect "setup finds language.dat" "$(physical "$(field language.dat)")" "$(physical "$data/language.dat")"
+expect "setup finds keyboard.dat" "$(physical "$(field keyboard.dat)")" "$(physical "$datadir/keyboard.dat")"
+expect "setup finds language.dat" "$(physical "$(field language.dat)")" "$(physical "$datadir/language.dat")"
 check "setup saved into the settings folder" grep -qx 'value = one' "$config/allegro.cfg"
 check "the setup made no game folder" test ! -e "$state"
 
 run PROBE_STATUS=-1 "$prefix/bin/vell"
 expect "game status -1 passes through as 255" "$status" 255
-expect "game runs the installed game" "$(field exe)" "$(physical "$game/vell")"
+expect "game runs the installed game" "$(field exe)" "$(physical "$gamedir/vell")"
 expect "game works in its state folder" "$(field cwd)" "$(physical "$state")"
 expect "game loads the saved settings" "$(field seen)" one
-expect "game finds vellres/" "$(field vellres)" "$(physical "$data/vellres")"
+expect "game finds vellres/" "$(field vellres)" "$(physical "$datadir/vellres")"
 expect "game writes its log" "$(field log)" yes
 check "log.txt is in the state folder" test -f "$state/log.txt"
 check "no log.txt in the settings folder" test ! -e "$config/log.txt"
@@ -88,7 +84,7 @@ expect "launcher through a link" "$(field seen)" one
 # 6. A stale link is renewed; a real folder the player put in place of a link is kept.
 "${as_player[@]}" ln -sfn /nonexistent "$state/vellres"
 run "$prefix/bin/vell"
-expect "stale link renewed" "$(physical "$state/vellres")" "$(physical "$data/vellres")"
+expect "stale link renewed" "$(physical "$state/vellres")" "$(physical "$datadir/vellres")"
 "${as_player[@]}" mkdir "$xdg/state/vell/own vellres"
 "${as_player[@]}" rm "$xdg/state/vell/vellres"
 "${as_player[@]}" mv "$xdg/state/vell/own vellres" "$xdg/state/vell/vellres"
@@ -106,7 +102,7 @@ wait "$first"
 expect "first of two simultaneous launchers" "$?" 0
 expect "second of two simultaneous launchers" "$status" 0
 expect "links made by simultaneous launchers" "$(physical "$fresh/state/vell/vellres")" \
-  "$(physical "$data/vellres")"
+  "$(physical "$datadir/vellres")"
 
 # 8. The single folder of earlier versions, under the data home: moved once to the settings
 # folder with the player's allegro.cfg byte for byte; the old links and log go, a vellres/ of the
@@ -115,7 +111,7 @@ old_home="$tmp/old home"
 mkdir -p "$old_home/.local/share/vell/vellres"
 printf '# mine\n[probe]\nvalue = old\n' >"$old_home/.local/share/vell/allegro.cfg"
 cp "$old_home/.local/share/vell/allegro.cfg" "$tmp/old.cfg"
-for resource in keyboard.dat language.dat; do ln -s "$data/$resource" "$old_home/.local/share/vell/$resource"; done
+for resource in keyboard.dat language.dat; do ln -s "$datadir/$resource" "$old_home/.local/share/vell/$resource"; done
 printf 'old log\r\n' >"$old_home/.local/share/vell/log.txt"
 [ ${#as_player[@]} -eq 0 ] || chown -R "$nobody" "$old_home"
 run HOME="$old_home" "$prefix/bin/vell"
@@ -153,7 +149,7 @@ mkdir -p "$big_home/.local/share/vell" "$tmp/small"
   seq 1 140000 | sed 's/^/key/; s/$/ = 0123456789/'
 } >"$big_home/.local/share/vell/allegro.cfg"
 cp "$big_home/.local/share/vell/allegro.cfg" "$tmp/big.cfg"
-ln -s "$data/keyboard.dat" "$big_home/.local/share/vell/keyboard.dat"
+ln -s "$datadir/keyboard.dat" "$big_home/.local/share/vell/keyboard.dat"
 [ ${#as_player[@]} -eq 0 ] || chown -R "$nobody" "$big_home"
 limit=()
 if [ ${#as_player[@]} -ne 0 ] && mount -t tmpfs -o size=1m,mode=0777 vell-small "$tmp/small" 2>/dev/null; then

@@ -33,7 +33,7 @@ remove_tmp() {
 }
 
 # Installs the build tree BUILD into a fresh prefix with a blank in its name; sets tmp and prefix,
-# bindir and gamedir (launchers and programs), and tree (what the install made).
+# bindir, gamedir and datadir (launchers, programs and data), and tree (what the install made).
 install_prefix() {
   local build=$1
   tmp=$(mktemp -d)
@@ -42,6 +42,7 @@ install_prefix() {
   prefix="$tmp/pre fix"
   bindir="$prefix/bin"
   gamedir="$prefix/lib/vell"
+  datadir="$prefix/share/vell"
   tree=("$prefix")
   if ! cmake --install "$build" --prefix "$prefix" >"$tmp/install.log" 2>&1; then
     cat "$tmp/install.log" >&2

@@ -3,9 +3,8 @@
 # a name line, and describe files, environment and exit statuses.
 # Usage: man_pages.sh BUILD_DIR
 set -u
-here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=lib.sh
-source "$here/lib.sh"
+# shellcheck source-path=SCRIPTDIR source=lib.sh
+source "$(dirname "$0")/lib.sh"
 build=$1
 
 install_prefix "$build"

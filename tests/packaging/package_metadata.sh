@@ -4,11 +4,9 @@
 # the desktop entries that exist and provides the launchers that the install makes.
 # Usage: package_metadata.sh SOURCE_DIR PROJECT_VERSION
 set -u
-here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=lib.sh
-source "$here/lib.sh"
-source_dir=$1
-version=$2
+# shellcheck source-path=SCRIPTDIR source=lib.sh
+source "$(dirname "$0")/lib.sh"
+source_dir=$1 version=$2
 metainfo=$(echo "$source_dir"/packaging/metainfo/*.metainfo.xml)
 
 changelog_version=$(dpkg-parsechangelog -l "$source_dir/debian/changelog" -S Version)
