@@ -143,6 +143,14 @@ TEST(DriverDialog, EscStoresNothing) {
   EXPECT_EQ(working_value("digi_card"), "ALSA");
 }
 
+// Opens the driver page, selects an entry of its list and leaves it by the button `via`.
+static void choose_driver(int midi, int selection, int via) {
+  open_driver_page(midi);
+  ASSERT_TRUE(wait_running(driver_dialog));
+  driver_dialog[DRIVER_LIST].d1 = selection;
+  press_on(via);
+}
+
 TEST(DriverDialog, DriverWithoutLayoutIsStoredAndReturns) {
   struct {
     int midi;
@@ -156,10 +164,7 @@ TEST(DriverDialog, DriverWithoutLayoutIsStoredAndReturns) {
   };
   for (auto &c : cases) {
     start_sound_config("");
-    open_driver_page(c.midi);
-    ASSERT_TRUE(wait_running(driver_dialog));
-    driver_dialog[DRIVER_LIST].d1 = c.selection;
-    press_on(c.via);
+    ASSERT_NO_FATAL_FAILURE(choose_driver(c.midi, c.selection, c.via));
     ASSERT_TRUE(wait_running(main_dialog)) << c.stored;
     EXPECT_EQ(dialog_depth, 1);
     EXPECT_EQ(row_value(c.key), c.stored);
@@ -229,10 +234,7 @@ TEST(DriverDialog, LayoutEntriesLeadToTheirParameterDialog) {
   };
   for (auto &c : cases) {
     start_sound_config("[sound]\ndigi_card = ALSA\nmidi_card = AMID\n");
-    open_driver_page(c.midi);
-    ASSERT_TRUE(wait_running(driver_dialog));
-    driver_dialog[DRIVER_LIST].d1 = c.selection;
-    press_on(DRIVER_OK);
+    ASSERT_NO_FATAL_FAILURE(choose_driver(c.midi, c.selection, DRIVER_OK));
     ASSERT_TRUE(wait_running(param_dialog)) << c.stored;
     // The parameter dialog took the driver dialog's place.
     EXPECT_EQ(dialog_depth, 2);
