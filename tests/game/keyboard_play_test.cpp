@@ -2,9 +2,10 @@
 // per press, the mouse takes over again when it moves, and a paused game takes no presses.
 #include <gtest/gtest.h>
 
-#include "support/game_fixture.h"
 #include "game_loop.h"
 #include "startup.h"
+#include "support/game_fixture.h"
+#include "support/game_screen_test.h"
 
 namespace {
 
@@ -12,15 +13,10 @@ namespace {
 const int CATCHER_IN_LANE[4] = {0, 170, 360, 540};
 const int KEYS[] = {KEY_LEFT, KEY_RIGHT, KEY_A, KEY_D, KEY_P};
 
-class KeyboardPlay : public ::testing::Test {
+class KeyboardPlay : public game_screen_test {
  protected:
-  static void SetUpTestSuite() {
-    start_game_on_screen();
-    remove_int(tick_handler);  // the tests hand out the ticks themselves
-  }
-  static void TearDownTestSuite() { free_game_data(); }
   void SetUp() override {
-    release_keys();
+    game_screen_test::SetUp();
     start_new_game();
     // A move of the mouse, which gives it the lead whatever the test before left.
     move_mouse(420);
