@@ -21,6 +21,7 @@ int start_library_without_display(int colour_depth) {
 
 std::string start_library_in_scratch_folder(const char *name, int colour_depth) {
   const std::string folder = make_scratch_folder(name);
-  if (enter_as_home(folder) != 0 || start_library_without_display(colour_depth) != 0) return "";
-  return folder;
+  if (enter_as_home(folder) == 0 && start_library_without_display(colour_depth) == 0) return folder;
+  remove_scratch_folder(folder);
+  return "";
 }
