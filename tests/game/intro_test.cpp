@@ -30,6 +30,8 @@ TEST(Intro, OddSizedLogoIsCentredWithHalvesToEven) {
   destroy_bitmap(logo);
   clear_to_color(screen, makecol(0, 0, 0));
 
+  // The logo is drawn before the screen's wait, which a close request cuts short.
+  request_close();
   show_logo_screen();
 
   const int black = makecol(0, 0, 0);
