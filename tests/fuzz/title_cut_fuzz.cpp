@@ -3,18 +3,14 @@
 #include <allegro.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "harness.h"
 #include "sound/param_dialog.h"
 #include "utf8.h"
 
 namespace {
-
-void require(bool condition) {
-  if (!condition) std::abort();
-}
 
 // The longest run of whole characters at the start of the text that fits in `bytes`.
 std::string whole_characters(const std::string &text, size_t bytes) {
