@@ -16,22 +16,11 @@
 #include <random>
 #include <string>
 
+#include "settings_fixture.h"
 #include "support/file_bytes.h"
 #include "support/scratch_folder.h"
 
 namespace {
-
-const char *tool_path;
-
-pid_t start_save(const std::string &folder) {
-  const pid_t child = fork();
-  if (child == 0) {
-    if (chdir(folder.c_str()) != 0) _exit(3);
-    execl(tool_path, tool_path, static_cast<char *>(nullptr));
-    _exit(4);
-  }
-  return child;
-}
 
 // Waits (bounded, 10 s) for the first event of the watch; false when none came.
 bool wait_first_change(int watch_fd) {
@@ -116,13 +105,3 @@ TEST(SettingsKill, FileIsAlwaysWholeOldOrWholeNew) {
 }
 
 }  // namespace
-
-int main(int argc, char **argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s path/to/settings_save_tool\n", argv[0]);
-    return 2;
-  }
-  tool_path = argv[1];
-  return RUN_ALL_TESTS();
-}

@@ -4,7 +4,6 @@
 // the other program is ever lost.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <limits.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -15,28 +14,11 @@
 #include <random>
 #include <string>
 
+#include "settings_fixture.h"
 #include "support/file_bytes.h"
 #include "support/scratch_folder.h"
 
 namespace {
-
-const char *tool_path;
-
-pid_t start_save(const std::string &folder, const char *keyboard) {
-  const pid_t child = fork();
-  if (child == 0) {
-    if (chdir(folder.c_str()) != 0) _exit(3);
-    execl(tool_path, tool_path, "allegro.cfg", keyboard, static_cast<char *>(nullptr));
-    _exit(4);
-  }
-  return child;
-}
-
-int exit_status(pid_t child) {
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
 
 // The names in the folder other than allegro.cfg (temporary files left behind).
 std::string strays(const std::string &folder) {
@@ -81,7 +63,7 @@ TEST(SettingsRace, TwoSavesAtOnceLeaveOneWholeText) {
   }
   std::printf("200 rounds: the first save's text last %d times, the second's %d\n", last_seen[0],
               last_seen[1]);
-  std::filesystem::remove_all(folder);
+  remove_scratch_folder(folder);
 }
 
 // Another program's edits of allegro.cfg, each a line added to what it read: an edit that a save
@@ -160,7 +142,7 @@ void race_editor(int kind, const char *name) {
     if (::testing::Test::HasFailure()) break;
   }
   std::printf("%s: 50 runs, the save's keys in the final text after %d\n", name, saved_last);
-  std::filesystem::remove_all(folder);
+  remove_scratch_folder(folder);
 }
 
 TEST(SettingsRace, EditorThatRenamesLosesNoEdit) {
@@ -172,19 +154,3 @@ TEST(SettingsRace, EditorThatRewritesInPlaceLosesNoEdit) {
 }
 
 }  // namespace
-
-int main(int argc, char **argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s path/to/settings_save_tool\n", argv[0]);
-    return 2;
-  }
-  // Absolute, since each save runs in its own folder.
-  static char absolute[PATH_MAX];
-  tool_path = realpath(argv[1], absolute);
-  if (!tool_path) {
-    std::perror(argv[1]);
-    return 2;
-  }
-  return RUN_ALL_TESTS();
-}
