@@ -88,12 +88,10 @@ bool on_text(const screen_picture &picture, point p) {
   return colours.size() >= 2;
 }
 
-class AlertPointer : public input_page_test {
+class AlertPointer : public translated_page_test {
  protected:
   static void SetUpTestSuite() {
-    input_page_test::SetUpTestSuite();
-    std::filesystem::copy_file(DIST_DIR "/language.dat", home + "/language.dat",
-                               std::filesystem::copy_options::overwrite_existing);
+    translated_page_test::SetUpTestSuite();
     std::filesystem::copy_file(DIST_DIR "/keyboard.dat", home + "/keyboard.dat",
                                std::filesystem::copy_options::overwrite_existing);
   }

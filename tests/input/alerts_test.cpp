@@ -19,14 +19,7 @@
 
 namespace {
 
-class Alerts : public input_page_test {
- protected:
-  static void SetUpTestSuite() {
-    input_page_test::SetUpTestSuite();
-    std::filesystem::copy_file(DIST_DIR "/language.dat", home + "/language.dat",
-                               std::filesystem::copy_options::overwrite_existing);
-  }
-};
+class Alerts : public translated_page_test {};
 
 // The text with every run of blanks made one blank and none at either end.
 std::string words_of(const std::string &text) {

@@ -34,6 +34,12 @@ void input_page_test::SetUpTestSuite() {
   atexit(remove_home);
 }
 
+void translated_page_test::SetUpTestSuite() {
+  input_page_test::SetUpTestSuite();
+  std::filesystem::copy_file(DIST_DIR "/language.dat", home + "/language.dat",
+                             std::filesystem::copy_options::overwrite_existing);
+}
+
 bool make_datafile(const std::string &path, const std::vector<datafile_object> &objects) {
   std::string folder = path + ".src";
   std::error_code error;

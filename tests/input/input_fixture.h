@@ -22,6 +22,13 @@ class input_page_test : public ::testing::Test {
   static void SetUpTestSuite();
 };
 
+// Base of the page tests that show the library's texts in other languages: the built language.dat
+// lies in home, where the library's resource search finds it.
+class translated_page_test : public input_page_test {
+ protected:
+  static void SetUpTestSuite();
+};
+
 // Files for a datafile: object name, taken from the file name by dat, and the file's text.
 struct datafile_object {
   std::string file_name;  // "us.cfg" becomes US_CFG

@@ -8,7 +8,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -70,13 +69,8 @@ void set_buttons(JOYSTICK_INFO &info, int count, int pressed) {
   for (int b = 0; b < count; b++) info.button[b] = {b == pressed, names[b]};
 }
 
-class Joystick : public input_page_test {
+class Joystick : public translated_page_test {
  protected:
-  static void SetUpTestSuite() {
-    input_page_test::SetUpTestSuite();
-    std::filesystem::copy_file(DIST_DIR "/language.dat", home + "/language.dat",
-                               std::filesystem::copy_options::overwrite_existing);
-  }
   void SetUp() override {
     remove_joystick();
     take_alerts();

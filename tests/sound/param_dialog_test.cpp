@@ -21,6 +21,26 @@ static void open_params_of(int midi, int selection) {
   ASSERT_TRUE(wait_running(param_dialog));
 }
 
+// A driver of each of the three layouts of the parameter dialog.
+const struct {
+  int midi, id;
+} LAYOUT_DRIVERS[] = {
+    {0, DIGI_AUTODETECT},
+    {1, MIDI_AUTODETECT},
+    {1, MIDI_DIGMID    },
+};
+
+// Opens the parameter dialog of the driver with that id, over settings whose patch set names a
+// file.
+static void open_layout_of(int midi, int id) {
+  start_sound_config("[sound]\npatches = /somewhere/set.cfg\n");
+  const driver_entry *choices = midi ? midi_choices : digital_choices;
+  int selection = 0;
+  while (choices[selection].id != id && choices[selection].id != 0) selection++;
+  ASSERT_EQ(choices[selection].id, id);
+  open_params_of(midi, selection);
+}
+
 static DIALOG *editor_of(const char *name) {
   for (DIALOG *d = param_dialog; d->proc; d++)
     if (d->dp2 && d->dp2 == find_param(name)) return d;
@@ -97,20 +117,8 @@ TEST(ParamDialog, EnterAndSpaceActOnTheFocusedButton) {
 // Every caption of the three layouts can be read whole: no editor drawn after it covers any of
 // its pixels ("Patches:" ends right before its file box).
 TEST(ParamDialog, EditorsLeaveTheirCaptionsWhole) {
-  const struct {
-    int midi, id;
-  } drivers[] = {
-      {0, DIGI_AUTODETECT},
-      {1, MIDI_AUTODETECT},
-      {1, MIDI_DIGMID    },
-  };
-  for (const auto &driver : drivers) {
-    start_sound_config("[sound]\npatches = /somewhere/set.cfg\n");
-    const driver_entry *choices = driver.midi ? midi_choices : digital_choices;
-    int selection = 0;
-    while (choices[selection].id != driver.id && choices[selection].id != 0) selection++;
-    ASSERT_EQ(choices[selection].id, driver.id);
-    open_params_of(driver.midi, selection);
+  for (const auto &driver : LAYOUT_DRIVERS) {
+    ASSERT_NO_FATAL_FAILURE(open_layout_of(driver.midi, driver.id));
     BITMAP *dialog = create_bitmap(SCREEN_W, SCREEN_H);
     BITMAP *caption = create_bitmap(SCREEN_W, SCREEN_H);
     clear_bitmap(dialog);
@@ -146,20 +154,9 @@ TEST(ParamDialog, EditorsLeaveTheirCaptionsWhole) {
 // Every editor of the three layouts draws inside the frame of its cell, with the focus and
 // without, checked and not: nothing of it (its black ground included) reaches the frame's border.
 TEST(ParamDialog, EditorsStayInsideTheirFrames) {
-  const struct {
-    int midi, id;
-  } drivers[] = {
-      {0, DIGI_AUTODETECT},
-      {1, MIDI_AUTODETECT},
-      {1, MIDI_DIGMID    },
-  };
   const int unused = 7;  // a colour no editor draws with
-  for (const auto &driver : drivers) {
-    start_sound_config("[sound]\npatches = /somewhere/set.cfg\n");
-    const driver_entry *choices = driver.midi ? midi_choices : digital_choices;
-    int selection = 0;
-    while (choices[selection].id != driver.id && choices[selection].id != 0) selection++;
-    open_params_of(driver.midi, selection);
+  for (const auto &driver : LAYOUT_DRIVERS) {
+    ASSERT_NO_FATAL_FAILURE(open_layout_of(driver.midi, driver.id));
     BITMAP *drawn = create_bitmap(SCREEN_W, SCREEN_H);
     BITMAP *real_screen = screen;
     int editors = 0;
