@@ -1,0 +1,15 @@
+// Feeding the emulated joystick of the device shim: js_event records written into a device's FIFO.
+#pragma once
+
+// One change of the stick or the buttons: an axis to a value (-32767 ... 32767), a button up (0) or
+// down (1).
+struct joystick_input {
+  int is_button;
+  int number;
+  int value;
+};
+
+// Writes the inputs as one record each, in one write, so the program reads them together. Waits up
+// to wait_seconds, polling, for the program to hold the device open (before that nothing would
+// receive them). 0 on success, else -1 with one line on stderr saying why.
+int feed_joystick(const char *fifo, const joystick_input *inputs, int count, int wait_seconds);
