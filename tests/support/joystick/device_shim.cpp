@@ -5,7 +5,8 @@
 // The test makes each FIFO (mkfifo) and writes struct js_event records into it (joystick_feed).
 // Opening a device opens its FIFO for reading and writing, so the program never reads an end of
 // file and select() and poll() answer as for a real device; the shim then queues one initial event
-// per axis and button (centred, released), as the kernel's driver does. The joystick ioctls are
+// per axis and button, as the kernel's driver does: the state the feeder last left in FIFO.held
+// (lines "axis N VALUE", "button N 0|1"), else centred and released. The joystick ioctls are
 // answered for these descriptors; everything else goes to the C library untouched. A test's writer
 // can only open the FIFO while the program holds the device open, and what was not read when the
 // program closes it is dropped with the pipe, as a real device forgets its queue.
@@ -138,15 +139,43 @@ unsigned now_ms(void) {
   return static_cast<unsigned>(t.tv_sec * 1000 + t.tv_nsec / 1000000);
 }
 
-// The state a freshly opened device reports: every axis centred, every button up.
+// The state a freshly opened device reports, as the kernel's driver does: every axis and button
+// as the test last left it (FIFO.held, written by the feeder), else centred and released.
 void queue_initial_state(int fd, const device &d) {
+  short axes[256] = {};
+  unsigned char buttons[256] = {};
+  char held_path[PATH_SIZE + 8];
+  std::snprintf(held_path, sizeof held_path, "%s.held", d.fifo);
+  const int held = next_symbol<open_fn>("open")(held_path, O_RDONLY | O_CLOEXEC);
+  if (held >= 0) {
+    static char text[64 * 1024];
+    size_t length = 0;
+    ssize_t got;
+    while (length < sizeof text - 1 &&
+           (got = read(held, text + length, sizeof text - 1 - length)) > 0)
+      length += static_cast<size_t>(got);
+    next_symbol<close_fn>("close")(held);
+    text[length] = '\0';
+    for (char *line = text; *line;) {
+      char kind[8];
+      int number, value;
+      if (std::sscanf(line, "%7s %d %d", kind, &number, &value) == 3 && number >= 0 &&
+          number < 256) {
+        if (std::strcmp(kind, "axis") == 0) axes[number] = static_cast<short>(value);
+        if (std::strcmp(kind, "button") == 0) buttons[number] = value != 0;
+      }
+      char *next = std::strchr(line, '\n');
+      if (!next) break;
+      line = next + 1;
+    }
+  }
   js_event events[2 * 255];
   int n = 0;
   const unsigned time = now_ms();
   for (int a = 0; a < d.axes; ++a)
-    events[n++] = {time, 0, JS_EVENT_INIT | JS_EVENT_AXIS, static_cast<__u8>(a)};
+    events[n++] = {time, axes[a], JS_EVENT_INIT | JS_EVENT_AXIS, static_cast<__u8>(a)};
   for (int b = 0; b < d.buttons; ++b)
-    events[n++] = {time, 0, JS_EVENT_INIT | JS_EVENT_BUTTON, static_cast<__u8>(b)};
+    events[n++] = {time, buttons[b], JS_EVENT_INIT | JS_EVENT_BUTTON, static_cast<__u8>(b)};
   const ssize_t size = static_cast<ssize_t>(n * sizeof(js_event));
   if (n && write(fd, events, static_cast<size_t>(size)) != size)
     std::fprintf(stderr, "joystick shim: the initial state did not fit in the FIFO\n");

@@ -153,23 +153,31 @@ TEST_F(DeviceShim, AxesAndButtonsMoveAsFed) {
   EXPECT_EQ(y.pos, 0);
 }
 
-// A real device forgets what was not read when it is closed, and reports its state at the open.
-TEST_F(DeviceShim, ReopeningDropsUnreadEventsAndStartsCentred) {
+// A device reports at its open what is held at that moment: set before the program starts, or
+// left by the last events fed.
+TEST_F(DeviceShim, OpeningReportsWhatIsHeld) {
   emulate({
       {2, 2}
   });
-  ASSERT_EQ(install_joystick(JOY_TYPE_AUTODETECT), 0) << allegro_error;
-  feed(0, {
-              {0, 0, 32767},
-              {1, 1, 1    }
-  });
-  remove_joystick();
+  const joystick_input leant[] = {
+      {0, 0, -32767},
+      {1, 1, 1     }
+  };
+  ASSERT_EQ(hold_joystick(fifos[0].c_str(), leant, 2), 0);
   ASSERT_EQ(install_joystick(JOY_TYPE_AUTODETECT), 0) << allegro_error;
   ASSERT_EQ(num_joysticks, 1);
-  for (int i = 0; i < 20; ++i) {
-    poll_joystick();
-    rest(5);
-  }
+  EXPECT_TRUE(poll_until([] { return joy[0].button[1].b && joy[0].stick[0].axis[0].d1; }));
+  EXPECT_EQ(joy[0].button[0].b, 0);
+
+  feed(0, {
+              {0, 0, 0},
+              {1, 1, 0},
+              {1, 0, 1}
+  });
+  ASSERT_TRUE(poll_until([] { return joy[0].button[0].b != 0; }));
+  remove_joystick();
+  ASSERT_EQ(install_joystick(JOY_TYPE_AUTODETECT), 0) << allegro_error;
+  EXPECT_TRUE(poll_until([] { return joy[0].button[0].b != 0; }));
   EXPECT_EQ(joy[0].stick[0].axis[0].pos, 0);
   EXPECT_EQ(joy[0].button[1].b, 0);
   EXPECT_EQ(log_text(), "open /dev/input/js0\nclose /dev/input/js0\nopen /dev/input/js0\n");

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -43,6 +44,39 @@ int open_when_held(const char *fifo, int wait_seconds) {
 
 }  // namespace
 
+int hold_joystick(const char *fifo, const joystick_input *inputs, int count) {
+  // The state so far, by axis and button; INT_MIN marks what was never set.
+  int axes[256], buttons[256];
+  for (int i = 0; i < 256; ++i) axes[i] = buttons[i] = INT_MIN;
+  char path[1024], temporary[1040];
+  std::snprintf(path, sizeof path, "%s.held", fifo);
+  std::snprintf(temporary, sizeof temporary, "%s.new", path);
+  if (FILE *in = std::fopen(path, "r")) {
+    char kind[8];
+    int number, value;
+    while (std::fscanf(in, "%7s %d %d", kind, &number, &value) == 3)
+      if (number >= 0 && number < 256) (kind[0] == 'a' ? axes : buttons)[number] = value;
+    std::fclose(in);
+  }
+  for (int i = 0; i < count; ++i)
+    if (inputs[i].number >= 0 && inputs[i].number < 256)
+      (inputs[i].is_button ? buttons : axes)[inputs[i].number] = inputs[i].value;
+  FILE *out = std::fopen(temporary, "w");
+  if (!out) {
+    std::fprintf(stderr, "joystick_feed: cannot write %s: %s\n", temporary, std::strerror(errno));
+    return -1;
+  }
+  for (int i = 0; i < 256; ++i)
+    if (axes[i] != INT_MIN) std::fprintf(out, "axis %d %d\n", i, axes[i]);
+  for (int i = 0; i < 256; ++i)
+    if (buttons[i] != INT_MIN) std::fprintf(out, "button %d %d\n", i, buttons[i]);
+  if (std::fclose(out) != 0 || std::rename(temporary, path) != 0) {
+    std::fprintf(stderr, "joystick_feed: cannot write %s: %s\n", path, std::strerror(errno));
+    return -1;
+  }
+  return 0;
+}
+
 int feed_joystick(const char *fifo, const joystick_input *inputs, int count, int wait_seconds) {
   if (count < 0 || count > MAX_INPUTS) {
     std::fprintf(stderr, "joystick_feed: %d inputs, at most %d in one write\n", count, MAX_INPUTS);
@@ -60,6 +94,10 @@ int feed_joystick(const char *fifo, const joystick_input *inputs, int count, int
   }
   const int fd = open_when_held(fifo, wait_seconds);
   if (fd < 0) return -1;
+  if (hold_joystick(fifo, inputs, count) != 0) {
+    close(fd);
+    return -1;
+  }
   // A program that closes the device between the open and the write must not kill the feeder.
   std::signal(SIGPIPE, SIG_IGN);
   const ssize_t size = static_cast<ssize_t>(count * sizeof(js_event));

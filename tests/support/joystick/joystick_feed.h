@@ -11,5 +11,11 @@ struct joystick_input {
 
 // Writes the inputs as one record each, in one write, so the program reads them together. Waits up
 // to wait_seconds, polling, for the program to hold the device open (before that nothing would
-// receive them). 0 on success, else -1 with one line on stderr saying why.
+// receive them). They also become the held state (hold_joystick). 0 on success, else -1 with one
+// line on stderr saying why.
 int feed_joystick(const char *fifo, const joystick_input *inputs, int count, int wait_seconds);
+
+// Only sets what the device reports as held when it is next opened (in FIFO.held), as a stick
+// leant on or a button held before a program starts; nothing is sent. 0, or -1 with a line on
+// stderr.
+int hold_joystick(const char *fifo, const joystick_input *inputs, int count);

@@ -1,6 +1,7 @@
 // joystick_feed: moves the emulated joystick from a script.
-//   joystick_feed [--wait SECONDS] FIFO (axis N VALUE | button N 0|1)...
+//   joystick_feed [--wait SECONDS | --held] FIFO (axis N VALUE | button N 0|1)...
 // Waits (default 30 s) for the program to hold the device, then writes every change at once.
+// With --held nothing is sent: the changes are what the device reports held at its next open.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,8 +11,9 @@
 namespace {
 
 int usage(void) {
-  std::fprintf(stderr,
-               "usage: joystick_feed [--wait SECONDS] FIFO (axis N VALUE | button N 0|1)...\n");
+  std::fprintf(
+      stderr,
+      "usage: joystick_feed [--wait SECONDS | --held] FIFO (axis N VALUE | button N 0|1)...\n");
   return 2;
 }
 
@@ -29,9 +31,13 @@ bool read_number(const char *text, long low, long high, int *value) {
 int main(int argc, char **argv) {
   int arg = 1;
   int wait_seconds = 30;
+  bool held_only = false;
   if (arg + 1 < argc && std::strcmp(argv[arg], "--wait") == 0) {
     if (!read_number(argv[arg + 1], 0, 3600, &wait_seconds)) return usage();
     arg += 2;
+  } else if (arg < argc && std::strcmp(argv[arg], "--held") == 0) {
+    held_only = true;
+    ++arg;
   }
   if (arg >= argc) return usage();
   const char *fifo = argv[arg++];
@@ -53,5 +59,6 @@ int main(int argc, char **argv) {
     arg += 3;
   }
   if (!count) return usage();
+  if (held_only) return hold_joystick(fifo, inputs, count) == 0 ? 0 : 1;
   return feed_joystick(fifo, inputs, count, wait_seconds) == 0 ? 0 : 1;
 }
