@@ -8,6 +8,7 @@
 #include "bitmap_font.h"
 #include "catcher_aim.h"
 #include "close_request.h"
+#include "joystick_play.h"
 #include "play_rules.h"
 #include "play_sounds.h"
 #include "startup.h"
@@ -179,6 +180,8 @@ void run_loop_iteration(void) {
     return;
   }
   frame_actions = read_player_actions();
+  const joystick_actions stick = poll_joystick_actions();
+  add_device_actions(&frame_actions, stick.lane_step, stick.start, stick.pause);
   if (game_loop_hooks.take_actions) game_loop_hooks.take_actions(&frame_actions);
   const int state_before = game_state;
   switch (game_state) {

@@ -10,6 +10,7 @@
 #include "demo_recorder.h"
 #include "game_loop.h"
 #include "intro.h"
+#include "joystick_play.h"
 #include "option_table.h"
 #include "play_rules.h"
 #include "play_state_dump.h"
@@ -86,6 +87,8 @@ int main(int argc, char **argv) {
     logic_ticks.store(0);
   }
 
+  // After the intro: a button held through it is no press on the title.
+  start_joystick_play();
   play_midi(static_cast<MIDI *>(game_data[DAT_MUSIC].dat), TRUE);
   run_game_loop();
 

@@ -7,12 +7,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "joystick_feed.h"
+#include "support/file_bytes.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
@@ -41,29 +41,28 @@ class JoystickPlay : public ::testing::Test {
   }
 
   void SetUp() override {
-    char name[] = "/tmp/joystick-play.XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    folder = name;
-    fifo = folder + "/js0";
+    ASSERT_FALSE(folder.path().empty());
+    fifo = folder.file("js0");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   }
 
   void TearDown() override {
     remove_joystick();
     unsetenv("VELL_JOYSTICK_DEVICES");
-    std::system(("rm -rf '" + folder + "'").c_str());
+  }
+
+  // allegro.cfg of the test holding settings (may be empty), the current configuration.
+  void use_settings(const char *settings) {
+    const std::string cfg = folder.file("allegro.cfg");
+    ASSERT_EQ(write_bytes(cfg, settings), 0);
+    set_config_file(cfg.c_str());
   }
 
   // The emulated device with axes and buttons, and allegro.cfg holding settings (may be empty).
   void start(int axes, int buttons, const char *settings) {
     const std::string device = fifo + ":" + std::to_string(axes) + ":" + std::to_string(buttons);
     setenv("VELL_JOYSTICK_DEVICES", device.c_str(), 1);
-    const std::string cfg = folder + "/allegro.cfg";
-    FILE *file = std::fopen(cfg.c_str(), "w");
-    ASSERT_NE(file, nullptr);
-    std::fputs(settings, file);
-    std::fclose(file);
-    set_config_file(cfg.c_str());
+    use_settings(settings);
     start_joystick_play();
     marker_button = buttons - 1;
     marker_down = 0;
@@ -99,7 +98,7 @@ class JoystickPlay : public ::testing::Test {
     return result;
   }
 
-  std::string folder;
+  scratch_folder folder{"joystick-play"};
   std::string fifo;
   int marker_button = 0;
   int marker_down = 0;
@@ -210,12 +209,7 @@ TEST_F(JoystickPlay, NoJoystickChangesNothingAndPrintsNothing) {
   for (const char *settings : {"", "[joystick]\njoytype = LNXA\n"}) {
     SCOPED_TRACE(settings);
     unsetenv("VELL_JOYSTICK_DEVICES");
-    const std::string cfg = folder + "/allegro.cfg";
-    FILE *file = std::fopen(cfg.c_str(), "w");
-    ASSERT_NE(file, nullptr);
-    std::fputs(settings, file);
-    std::fclose(file);
-    set_config_file(cfg.c_str());
+    use_settings(settings);
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     start_joystick_play();

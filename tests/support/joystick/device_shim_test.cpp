@@ -8,12 +8,12 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "joystick_feed.h"
+#include "support/file_bytes.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
@@ -27,10 +27,8 @@ class DeviceShim : public ::testing::Test {
   }
 
   void SetUp() override {
-    char name[] = "/tmp/joystick-shim.XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    folder = name;
-    log_path = folder + "/log";
+    ASSERT_FALSE(folder.path().empty());
+    log_path = folder.file("log");
     setenv("VELL_JOYSTICK_LOG", log_path.c_str(), 1);
   }
 
@@ -38,7 +36,6 @@ class DeviceShim : public ::testing::Test {
     remove_joystick();
     unsetenv("VELL_JOYSTICK_DEVICES");
     unsetenv("VELL_JOYSTICK_LOG");
-    std::system(("rm -rf '" + folder + "'").c_str());
   }
 
   // Devices /dev/input/js0, js1, ... of the given shapes (axes, buttons), each served from a new
@@ -47,7 +44,7 @@ class DeviceShim : public ::testing::Test {
     std::string list;
     fifos.clear();
     for (const auto &shape : shapes) {
-      fifos.push_back(folder + "/fifo" + std::to_string(fifo_count++));
+      fifos.push_back(folder.file("fifo" + std::to_string(fifo_count++)));
       ASSERT_EQ(mkfifo(fifos.back().c_str(), 0600), 0);
       list += fifos.back() + ":" + std::to_string(shape.first) + ":" +
               std::to_string(shape.second) + " ";
@@ -72,14 +69,9 @@ class DeviceShim : public ::testing::Test {
     return false;
   }
 
-  std::string log_text() {
-    std::ifstream in(log_path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
+  std::string log_text() { return read_bytes(log_path); }
 
-  std::string folder;
+  scratch_folder folder{"joystick-shim"};
   std::string log_path;
   std::vector<std::string> fifos;
   int fifo_count = 0;
@@ -220,7 +212,7 @@ TEST_F(DeviceShim, TheFeederWaitsBoundedForTheDeviceToBeOpen) {
   });
   const joystick_input press = {1, 0, 1};
   EXPECT_EQ(feed_joystick(fifos[0].c_str(), &press, 1, 0), -1);
-  EXPECT_EQ(feed_joystick((folder + "/absent").c_str(), &press, 1, 0), -1);
+  EXPECT_EQ(feed_joystick(folder.file("absent").c_str(), &press, 1, 0), -1);
 }
 
 }  // namespace
