@@ -66,7 +66,9 @@ class JoystickLoop : public ::testing::Test {
   static void frame(std::vector<joystick_input> inputs) {
     marker_down = !marker_down;
     inputs.push_back(button(MARKER_BUTTON, marker_down));
-    ASSERT_EQ(feed_joystick(fifo.c_str(), inputs.data(), static_cast<int>(inputs.size()), 5), 0);
+    ASSERT_EQ(feed_joystick(fifo.c_str(), inputs.data(), static_cast<int>(inputs.size()), 5,
+                            FEED_AND_RETURN),
+              0);
     for (int i = 0; (joy[0].button[MARKER_BUTTON].b != 0) != (marker_down != 0); ++i) {
       ASSERT_LT(i, 1000) << "the driver never reported the fed inputs";
       logic_ticks = 0;

@@ -75,7 +75,8 @@ class JoystickPlay : public ::testing::Test {
     marker_down = !marker_down;
     inputs.push_back(button(marker_button, marker_down));
     action_total total = {0, 0, 0};
-    if (feed_joystick(fifo.c_str(), inputs.data(), static_cast<int>(inputs.size()), 5) != 0) {
+    if (feed_joystick(fifo.c_str(), inputs.data(), static_cast<int>(inputs.size()), 5,
+                      FEED_AND_RETURN) != 0) {
       ADD_FAILURE() << "the joystick could not be fed";
       return total;
     }

@@ -7,8 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "joystick_feed.h"
@@ -53,9 +55,9 @@ class DeviceShim : public ::testing::Test {
   }
 
   void feed(int device, std::initializer_list<joystick_input> inputs) {
-    ASSERT_EQ(
-        feed_joystick(fifos.at(device).c_str(), inputs.begin(), static_cast<int>(inputs.size()), 5),
-        0);
+    ASSERT_EQ(feed_joystick(fifos.at(device).c_str(), inputs.begin(),
+                            static_cast<int>(inputs.size()), 5, FEED_AND_RETURN),
+              0);
   }
 
   // Polls the joystick until the condition holds, for at most ten seconds.
@@ -211,8 +213,30 @@ TEST_F(DeviceShim, TheFeederWaitsBoundedForTheDeviceToBeOpen) {
       {2, 2}
   });
   const joystick_input press = {1, 0, 1};
-  EXPECT_EQ(feed_joystick(fifos[0].c_str(), &press, 1, 0), -1);
-  EXPECT_EQ(feed_joystick(folder.file("absent").c_str(), &press, 1, 0), -1);
+  EXPECT_EQ(feed_joystick(fifos[0].c_str(), &press, 1, 0, FEED_AND_RETURN), -1);
+  EXPECT_EQ(feed_joystick(folder.file("absent").c_str(), &press, 1, 0, FEED_AND_RETURN), -1);
+}
+
+// Fed until read, the feeder returns once the program has read it all, and not before.
+TEST_F(DeviceShim, FeedingUntilReadWaitsForTheProgramToRead) {
+  emulate({
+      {2, 2}
+  });
+  ASSERT_EQ(install_joystick(JOY_TYPE_AUTODETECT), 0) << allegro_error;
+  poll_joystick();  // the initial state read
+  const joystick_input press = {1, 0, 1};
+  EXPECT_EQ(feed_joystick(fifos[0].c_str(), &press, 1, 0, FEED_UNTIL_READ), -1)
+      << "returned while nothing was read";
+  ASSERT_TRUE(poll_until([] { return joy[0].button[0].b != 0; }));
+
+  std::atomic<int> fed{1};
+  std::thread feeder([&] {
+    const joystick_input release = {1, 0, 0};
+    fed = feed_joystick(fifos[0].c_str(), &release, 1, 10, FEED_UNTIL_READ);
+  });
+  ASSERT_TRUE(poll_until([] { return joy[0].button[0].b == 0; }));
+  feeder.join();
+  EXPECT_EQ(fed.load(), 0);
 }
 
 }  // namespace

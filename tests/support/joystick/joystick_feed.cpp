@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <linux/joystick.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -42,6 +43,27 @@ int open_when_held(const char *fifo, int wait_seconds) {
   }
 }
 
+// Waits until the FIFO is empty: the program has read every event in it.
+int wait_until_read(int fd, const char *fifo, int wait_seconds) {
+  const double deadline = seconds_now() + wait_seconds;
+  for (;;) {
+    int unread = 0;
+    if (ioctl(fd, FIONREAD, &unread) != 0) {
+      std::fprintf(stderr, "joystick_feed: %s: %s\n", fifo, std::strerror(errno));
+      return -1;
+    }
+    if (unread == 0) return 0;
+    if (seconds_now() >= deadline) {
+      std::fprintf(stderr,
+                   "joystick_feed: the program did not read the joystick of %s within %d s\n", fifo,
+                   wait_seconds);
+      return -1;
+    }
+    const timespec pause = {0, 5 * 1000 * 1000};
+    nanosleep(&pause, nullptr);
+  }
+}
+
 }  // namespace
 
 int hold_joystick(const char *fifo, const joystick_input *inputs, int count) {
@@ -77,7 +99,8 @@ int hold_joystick(const char *fifo, const joystick_input *inputs, int count) {
   return 0;
 }
 
-int feed_joystick(const char *fifo, const joystick_input *inputs, int count, int wait_seconds) {
+int feed_joystick(const char *fifo, const joystick_input *inputs, int count, int wait_seconds,
+                  int until) {
   if (count < 0 || count > MAX_INPUTS) {
     std::fprintf(stderr, "joystick_feed: %d inputs, at most %d in one write\n", count, MAX_INPUTS);
     return -1;
@@ -102,12 +125,13 @@ int feed_joystick(const char *fifo, const joystick_input *inputs, int count, int
   std::signal(SIGPIPE, SIG_IGN);
   const ssize_t size = static_cast<ssize_t>(count * sizeof(js_event));
   const ssize_t written = write(fd, events, static_cast<size_t>(size));
-  const int write_errno = errno;
-  close(fd);
   if (written != size) {
     std::fprintf(stderr, "joystick_feed: writing %s: %s\n", fifo,
-                 written < 0 ? std::strerror(write_errno) : "short write");
+                 written < 0 ? std::strerror(errno) : "short write");
+    close(fd);
     return -1;
   }
-  return 0;
+  const int status = until == FEED_UNTIL_READ ? wait_until_read(fd, fifo, wait_seconds) : 0;
+  close(fd);
+  return status;
 }

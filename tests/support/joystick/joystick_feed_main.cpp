@@ -1,6 +1,7 @@
 // joystick_feed: moves the emulated joystick from a script.
 //   joystick_feed [--wait SECONDS | --held] FIFO (axis N VALUE | button N 0|1)...
-// Waits (default 30 s) for the program to hold the device, then writes every change at once.
+// Waits (default 30 s) for the program to hold the device, then writes every change at once and
+// waits as long again until the program has read them, so that the next call comes to it apart.
 // With --held nothing is sent: the changes are what the device reports held at its next open.
 #include <cstdio>
 #include <cstdlib>
@@ -60,5 +61,5 @@ int main(int argc, char **argv) {
   }
   if (!count) return usage();
   if (held_only) return hold_joystick(fifo, inputs, count) == 0 ? 0 : 1;
-  return feed_joystick(fifo, inputs, count, wait_seconds) == 0 ? 0 : 1;
+  return feed_joystick(fifo, inputs, count, wait_seconds, FEED_UNTIL_READ) == 0 ? 0 : 1;
 }
