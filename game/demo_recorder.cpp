@@ -18,7 +18,8 @@ demo recorded;
 const char *demo_path;
 bool overflow;  // the session outgrew the demo; the file is not written
 
-int record_step(int tick_due, int *input_x) {
+// The hook's form is the player's, which writes the x; recording only reads it.
+int record_step(int tick_due, int *input_x) {  // NOLINT(readability-non-const-parameter)
   if (!tick_due) return 0;
   if (add_demo_steps(&recorded, *input_x, 1) != 0) overflow = true;
   return 1;

@@ -102,6 +102,7 @@ std::vector<owned_setting> owned_settings(void) {
     free_config_entries(&listed);
   }
   std::vector<owned_setting> owned;
+  owned.reserve(keys.size());
   for (const named_key &k : keys)
     owned.push_back({k.section, k.key.c_str(), get_config_string(k.section, k.key.c_str(), "")});
   pop_config_state();
