@@ -1,7 +1,8 @@
 // The game font: texts drawn cell by cell from the glyph sheet, measured by the width table.
 #include "bitmap_font.h"
 
-#include "startup.h"
+#include "datafile_layout.h"
+#include "game_data.h"
 
 bitmap_font game_font;
 

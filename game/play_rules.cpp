@@ -3,8 +3,9 @@
 
 #include <cmath>
 
+#include "datafile_layout.h"
+#include "game_data.h"
 #include "lanes.h"
-#include "startup.h"
 
 namespace {
 

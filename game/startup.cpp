@@ -17,7 +17,6 @@
 #include "window_focus.h"
 #include "window_identity.h"
 
-DATAFILE *game_data;
 BITMAP *back_buffer;
 int game_state;
 std::atomic<int> logic_ticks{0};

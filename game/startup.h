@@ -7,12 +7,11 @@
 
 #include "datafile_check.h"
 #include "datafile_layout.h"
+#include "game_data.h"
 #include "play_rules.h"
 
 enum { STATE_TITLE = 1, STATE_PLAY = 2, STATE_GAME_OVER = 3, STATE_QUIT = 4 };
 
-// The loaded vellres/vell.dat, addressed by the DAT_ indices of datafile_layout.h.
-extern DATAFILE *game_data;
 extern BITMAP *back_buffer;
 extern int game_state;
 extern std::atomic<int> logic_ticks;
