@@ -21,6 +21,13 @@ namespace {
 player_actions frame_actions;
 bool paused_by_key;  // P or Pause in play, until pressed again or the game ends
 catcher_aim aim;
+// Keys held when the intro ended (the press that ended it), until released.
+struct held_over_keys {
+  bool p;
+  bool q;
+  bool esc;
+};
+held_over_keys held_over;
 
 const char *const TITLE_LINES[] = {
     "Press @P' to play game.",
@@ -141,7 +148,19 @@ void game_over_branch(void) {
   if (frame_actions.back) game_state = STATE_TITLE;
 }
 
+// A key held over from the intro does nothing until it has been released.
+void drop_held_over_keys(player_actions *actions) {
+  held_over = {held_over.p && key[KEY_P], held_over.q && key[KEY_Q], held_over.esc && key[KEY_ESC]};
+  if (held_over.p) actions->start = 0;
+  if (held_over.q) actions->back = 0;
+  if (held_over.esc) actions->quit = 0;
+}
+
 }  // namespace
+
+void ignore_held_keys(void) {
+  held_over = {key[KEY_P] != 0, key[KEY_Q] != 0, key[KEY_ESC] != 0};
+}
 
 void draw_play_frame(play_state *state) {
   draw_background(DAT_PLAYFIELD);
@@ -180,6 +199,7 @@ void run_loop_iteration(void) {
     return;
   }
   frame_actions = read_player_actions();
+  drop_held_over_keys(&frame_actions);
   const joystick_actions stick = poll_joystick_actions();
   add_device_actions(&frame_actions, stick.lane_step, stick.start, stick.pause);
   if (game_loop_hooks.take_actions) game_loop_hooks.take_actions(&frame_actions);

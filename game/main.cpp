@@ -72,6 +72,7 @@ int main(int argc, char **argv) {
     show_logo_screen();
     show_compiler_credits();
     show_library_credits();
+    ignore_held_keys();
   }
 
   if (load_game_data() != 0) return stop_without_data();

@@ -2,6 +2,9 @@
 # The built game run for real: end_to_end.sh CASE DIST_DIR DAT (the library's dat tool), CASE one of
 #   play          title, P to play, Esc to game over, Q to title, Esc to quit (needs DISPLAY and the
 #                 real vellres/; exits 77, a skip, while vellres/vell.dat has not been built)
+#   intro-skip    a key ends the logo, a click the compiler credits, P held the animation; the
+#                 title stays while P is held, and P pressed again plays (needs DISPLAY and the
+#                 real vellres/, exits 77 as play does)
 #   no-display    without DISPLAY: status 255 and one line on stderr
 #   missing-data  without vellres/: log.txt is "Not dat file." CR LF, the message is clicked away,
 #                 the status is not 0 (needs DISPLAY)
@@ -140,6 +143,54 @@ play)
   [ "$status" -eq 0 ] || fail "exit status $status, expected 0"
   [ -e "$work/game/log.txt" ] && fail "a clean run wrote log.txt"
   [ -s "$work/sound.raw" ] || fail "no sound reached the ALSA file sink"
+  ;;
+
+intro-skip)
+  [ -f "$dist/vellres/vell.dat" ] || {
+    echo "SKIP: $dist/vellres/vell.dat has not been built"
+    exit 77
+  }
+  [ -n "${DISPLAY:-}" ] || fail "no DISPLAY"
+  prepare_folder
+  cp -r "$dist/vellres" "$work/game/"
+  export_object 10
+  title=$work/object10.png
+  convert -size 800x600 xc:black png:"$work/black.png"
+  start_game
+  xdotool mousemove 400 300
+  # Each input is made again until its screen has gone: one made before the screen began is not
+  # a press on it.
+  file=$work/game/vellres/logo2.bmp
+  read -r w h < <(identify -format '%w %h\n' "$file") || fail "cannot read $file"
+  x=$(centred_at 400 "$w")
+  y=$(centred_at 300 "$h")
+  convert -size 800x600 xc:black "$file" -geometry "+$x+$y" -composite png:"$work/logo.png"
+  wait_for_region 30 "$work/logo.png" "${w}x${h}+$x+$y" same
+  shown=$(now_us)
+  press_for_region space "$work/logo.png" "${w}x${h}+$x+$y" differs
+  # The compiler credits' line 4 starts at x = 572, left of every other line of both screens.
+  wait_for_region 15 "$work/black.png" 16x10+572+550 differs
+  repeat_until 15 "click 400 300" region_is "$work/black.png" 16x10+572+550 same ||
+    fail "a click did not end the compiler credits"
+  # The animation plays in the middle of the library credits; P held from here on ends it.
+  wait_for_region 15 "$work/black.png" 320x240+240+180 differs
+  xdotool keydown p
+  wait_for_region 15 "$title" 800x480+0+0 same
+  skipped=$(now_us)
+  # Today's intro takes 15 s without input; skipped, the title comes within a few.
+  [ $((skipped - shown)) -lt 12000000 ] || fail "the skipped intro took $(((skipped - shown) / 1000)) ms"
+  # The title stays while P is held: a game would cover it at the next frame.
+  deadline=$(($(now_us) + 1500000))
+  while [ "$(now_us)" -lt "$deadline" ]; do
+    region_is "$title" 800x480+0+0 same || fail "the P held through the intro started a game"
+  done
+  xdotool keyup p
+  press_for_region p "$title" 800x480+0+0 differs
+  # Esc ends the game, Q goes back to the title, Esc quits.
+  until_exit "$pid" "$E2E_EXIT_SECONDS" "hold_key Escape q Escape"
+  [ "$status" != running ] || fail "the game did not quit"
+  pid=""
+  [ "$status" -eq 0 ] || fail "exit status $status, expected 0"
   ;;
 
 no-display)

@@ -92,6 +92,44 @@ TEST_F(GameLoop, EscAndPOnTheTitleEndTheLoop) {
   hold({});
 }
 
+// The key that ended the intro may still be held when the title comes: it acts only once
+// released, so a P held through the intro does not start a game, nor an Esc quit.
+TEST_F(GameLoop, KeysHeldWhenTheIntroEndedActOnlyOnceReleased) {
+  struct {
+    const char *name;
+    int key_held;
+    int from;
+    int to_once_pressed_again;
+  } cases[] = {
+      {"P on the title",     KEY_P,   STATE_TITLE,     STATE_PLAY },
+      {"Esc on the title",   KEY_ESC, STATE_TITLE,     STATE_QUIT },
+      {"Q on the game over", KEY_Q,   STATE_GAME_OVER, STATE_TITLE},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    game_state = c.from;
+    game_play.tries = 0;
+    hold({c.key_held});
+    ignore_held_keys();
+    for (int frame = 0; frame < 3; ++frame) run_loop_iteration();
+    EXPECT_EQ(game_state, c.from);
+    hold({});
+    run_loop_iteration();
+    EXPECT_EQ(game_state, c.from);
+    hold({c.key_held});
+    run_loop_iteration();
+    EXPECT_EQ(game_state, c.to_once_pressed_again);
+  }
+  // A key that was not held when the intro ended acts at once, beside one that was.
+  game_state = STATE_TITLE;
+  hold({KEY_Q});
+  ignore_held_keys();
+  hold({KEY_Q, KEY_P});
+  run_loop_iteration();
+  EXPECT_EQ(game_state, STATE_PLAY);
+  hold({});
+}
+
 TEST_F(GameLoop, NewGameDropsTheTicksOfTheTitleAndStepsOncePerTick) {
   game_state = STATE_TITLE;
   logic_ticks = 500;
