@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "best_result.h"
 #include "bitmap_font.h"
 #include "catcher_aim.h"
 #include "close_request.h"
@@ -134,6 +135,7 @@ void play_branch(void) {
 void title_branch(void) {
   draw_background(DAT_TITLE);
   draw_centred_lines(TITLE_LINES, 500);
+  draw_best_result(back_buffer);
   if (frame_actions.start) start_new_game();
   if (frame_actions.quit) game_state = STATE_QUIT;
 }
@@ -144,6 +146,7 @@ void game_over_branch(void) {
   draw_masked(DAT_CATCHER, FIXED_CATCHER_X, CATCHER_Y);
   draw_masked(DAT_SCENERY, SCENERY_X, SCENERY_Y);
   draw_centred_lines(GAME_OVER_LINES, 100);
+  draw_best_result(back_buffer);
   if (frame_actions.start) start_new_game();
   if (frame_actions.back) game_state = STATE_TITLE;
 }
@@ -195,6 +198,7 @@ void run_loop_iteration(void) {
   if (!is_windowed_mode() && key[KEY_F4] && (key[KEY_ALT] || key[KEY_ALTGR])) request_close();
   // A close request quits from every screen, the way Esc quits from the title.
   if (close_requested()) {
+    if (game_state == STATE_PLAY) end_of_game(game_play.level, game_play.crossed_count);
     game_state = STATE_QUIT;
     return;
   }
@@ -217,6 +221,8 @@ void run_loop_iteration(void) {
     default:
       break;  // nothing new is drawn; the last frame is shown again
   }
+  if (state_before == STATE_PLAY && game_state != STATE_PLAY)
+    end_of_game(game_play.level, game_play.crossed_count);
   if (game_loop_hooks.after_branch) game_loop_hooks.after_branch(state_before, frame_actions);
   present_frame();
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "best_result.h"
 #include "command_line.h"
 #include "demo_format.h"
 #include "demo_player.h"
@@ -69,6 +70,7 @@ int main(int argc, char **argv) {
   if (demo_path) {
     seed_random(loaded_demo.seed);
   } else {
+    start_keeping_best_result();
     show_logo_screen();
     show_compiler_credits();
     show_library_credits();
