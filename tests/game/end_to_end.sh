@@ -5,6 +5,9 @@
 #   intro-skip    a key ends the logo, a click the compiler credits, P held the animation; the
 #                 title stays while P is held, and P pressed again plays (needs DISPLAY and the
 #                 real vellres/, exits 77 as play does)
+#   best-result   demos leave the state folder alone; a damaged best-result file is told in one
+#                 line and nothing is shown; a game writes the file, the next run shows it (needs
+#                 DISPLAY and the real vellres/, exits 77 as play does)
 #   no-display    without DISPLAY: status 255 and one line on stderr
 #   missing-data  without vellres/: log.txt is "Not dat file." CR LF, the message is clicked away,
 #                 the status is not 0 (needs DISPLAY)
@@ -81,6 +84,12 @@ message_box() {
 centred_at() {
   awk -v p="$1" -v n="$2" 'BEGIN { v = p - n / 2; r = int(v);
     if (v - r == 0.5) print (r % 2 == 0 ? r : r + 1); else print int(v + 0.5) }'
+}
+
+# A key that ends an intro screen, then whether the title is there.
+space_to_title() {
+  hold_key space
+  region_is "$title" 800x480+0+0 same
 }
 
 # A picture of the game's datafile, exported by the library's tool to $work/object<index>.png.
@@ -191,6 +200,53 @@ intro-skip)
   [ "$status" != running ] || fail "the game did not quit"
   pid=""
   [ "$status" -eq 0 ] || fail "exit status $status, expected 0"
+  ;;
+
+best-result)
+  [ -f "$dist/vellres/vell.dat" ] || {
+    echo "SKIP: $dist/vellres/vell.dat has not been built"
+    exit 77
+  }
+  [ -n "${DISPLAY:-}" ] || fail "no DISPLAY"
+  prepare_folder
+  cp -r "$dist/vellres" "$work/game/"
+  export_object 10
+  title=$work/object10.png
+  state=$work/home/.local/state
+  demo=$(cd "$(dirname "$0")/../replay" && pwd)/first_miss.demo
+  (cd "$work/game" && HOME="$work/home" ./vell --timedemo "$demo" >"$work/stdout" 2>"$work/stderr") ||
+    fail "vell --timedemo ended with status $?"
+  # A watched demo, stopped by Esc once it shows.
+  xdotool mousemove 400 300
+  (cd "$work/game" && HOME="$work/home" exec ./vell --playdemo "$demo" >"$work/stdout" 2>"$work/stderr") &
+  pid=$!
+  until_exit "$pid" "$E2E_EXIT_SECONDS" "hold_key Escape"
+  [ "$status" != running ] || fail "Esc did not stop the demo"
+  pid=""
+  [ -e "$state" ] && fail "a demo made $state"
+
+  # The corner above the title's sign, where the best result goes, shows only the picture.
+  mkdir -p "$state/vell"
+  printf 'level many\n' >"$state/vell/best-result"
+  start_game
+  xdotool mousemove 400 300
+  wait_until 60 space_to_title || fail "the title never came"
+  region_is "$title" 400x40+0+0 same || fail "a best result was shown from a damaged file"
+  [ "$(grep -c 'best result starts afresh' "$work/stderr")" -eq 1 ] ||
+    fail "the damaged file was not told in one line"
+  press_for_region p "$title" 800x480+0+0 differs
+  until_exit "$pid" "$E2E_EXIT_SECONDS" "hold_key Escape q Escape"
+  [ "$status" = 0 ] || fail "the game ended with status $status"
+  pid=""
+  grep -qxE 'level [1-9][0-9]*' "$state/vell/best-result" ||
+    fail "the game kept no level: $(cat "$state/vell/best-result")"
+
+  start_game
+  wait_until 60 space_to_title || fail "the title never came"
+  wait_for_region 10 "$title" 400x40+0+0 differs
+  [ -s "$work/stderr" ] && grep -q 'best result' "$work/stderr" && fail "$(cat "$work/stderr")"
+  until_exit "$pid" "$E2E_EXIT_SECONDS" "hold_key Escape"
+  pid=""
   ;;
 
 no-display)
