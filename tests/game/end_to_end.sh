@@ -144,7 +144,8 @@ play)
   press_for_region Escape "$field" 160x28+300+100 differs
   wait_for_region "$E2E_SETTLE_SECONDS" "$field" 800x45+0+50 same
 
-  press_for_region q "$title" 800x480+0+0 same
+  # Below the best result, which the title shows at its top after a game.
+  press_for_region q "$title" 800x440+0+40 same
 
   until_exit "$pid" "$E2E_EXIT_SECONDS" "hold_key Escape"
   [ "$status" != running ] || fail "the game did not quit from the title on Esc"
