@@ -81,6 +81,8 @@ const char GAME_DETAILS[] =
     "Files, relative to the working directory:\n"
     "  vellres/                 the game's data: vell.dat and the intro pictures (read)\n"
     "  log.txt                  the game's log, emptied at every start (written)\n"
+    "The best result (highest level, most objects saved in one game) is kept in\n"
+    "${XDG_STATE_HOME:-~/.local/state}/vell/best-result; demos neither read nor write it.\n"
     "A demo holds the seed, the catcher's x in every play step and the keys that started,\n"
     "paused and ended games; a demo that cannot be read ends the game with status 2 before\n"
     "it starts.\n"
@@ -91,7 +93,8 @@ const char GAME_DETAILS[] =
     "Environment:\n"
     "  DISPLAY                  the X display to play on (needed to play)\n"
     "  ALLEGRO                  a folder holding allegro.cfg, keyboard.dat and language.dat\n"
-    "  HOME                     where the library looks for allegro.cfg after that\n";
+    "  HOME                     where the library looks for allegro.cfg after that\n"
+    "  XDG_STATE_HOME           the folder of the best result, when absolute (else HOME)\n";
 
 const command_line GAME_COMMAND_LINE = {
     "vell",     GAME_OPTIONS, static_cast<int>(sizeof GAME_OPTIONS / sizeof GAME_OPTIONS[0]),

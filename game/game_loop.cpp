@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "best_result.h"
 #include "bitmap_font.h"
 #include "catcher_aim.h"
 #include "close_request.h"
@@ -21,6 +22,13 @@ namespace {
 player_actions frame_actions;
 bool paused_by_key;  // P or Pause in play, until pressed again or the game ends
 catcher_aim aim;
+// Keys held when the intro ended (the press that ended it), until released.
+struct held_over_keys {
+  bool p;
+  bool q;
+  bool esc;
+};
+held_over_keys held_over;
 
 const char *const TITLE_LINES[] = {
     "Press @P' to play game.",
@@ -127,6 +135,7 @@ void play_branch(void) {
 void title_branch(void) {
   draw_background(DAT_TITLE);
   draw_centred_lines(TITLE_LINES, 500);
+  draw_best_result(back_buffer);
   if (frame_actions.start) start_new_game();
   if (frame_actions.quit) game_state = STATE_QUIT;
 }
@@ -137,11 +146,24 @@ void game_over_branch(void) {
   draw_masked(DAT_CATCHER, FIXED_CATCHER_X, CATCHER_Y);
   draw_masked(DAT_SCENERY, SCENERY_X, SCENERY_Y);
   draw_centred_lines(GAME_OVER_LINES, 100);
+  draw_best_result(back_buffer);
   if (frame_actions.start) start_new_game();
   if (frame_actions.back) game_state = STATE_TITLE;
 }
 
+// A key held over from the intro does nothing until it has been released.
+void drop_held_over_keys(player_actions *actions) {
+  held_over = {held_over.p && key[KEY_P], held_over.q && key[KEY_Q], held_over.esc && key[KEY_ESC]};
+  if (held_over.p) actions->start = 0;
+  if (held_over.q) actions->back = 0;
+  if (held_over.esc) actions->quit = 0;
+}
+
 }  // namespace
+
+void ignore_held_keys(void) {
+  held_over = {key[KEY_P] != 0, key[KEY_Q] != 0, key[KEY_ESC] != 0};
+}
 
 void draw_play_frame(play_state *state) {
   draw_background(DAT_PLAYFIELD);
@@ -176,10 +198,12 @@ void run_loop_iteration(void) {
   if (!is_windowed_mode() && key[KEY_F4] && (key[KEY_ALT] || key[KEY_ALTGR])) request_close();
   // A close request quits from every screen, the way Esc quits from the title.
   if (close_requested()) {
+    if (game_state == STATE_PLAY) end_of_game(game_play.level, game_play.crossed_count);
     game_state = STATE_QUIT;
     return;
   }
   frame_actions = read_player_actions();
+  drop_held_over_keys(&frame_actions);
   const joystick_actions stick = poll_joystick_actions();
   add_device_actions(&frame_actions, stick.lane_step, stick.start, stick.pause);
   if (game_loop_hooks.take_actions) game_loop_hooks.take_actions(&frame_actions);
@@ -197,6 +221,8 @@ void run_loop_iteration(void) {
     default:
       break;  // nothing new is drawn; the last frame is shown again
   }
+  if (state_before == STATE_PLAY && game_state != STATE_PLAY)
+    end_of_game(game_play.level, game_play.crossed_count);
   if (game_loop_hooks.after_branch) game_loop_hooks.after_branch(state_before, frame_actions);
   present_frame();
 }

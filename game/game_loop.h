@@ -20,6 +20,9 @@ struct loop_hooks {
 extern loop_hooks game_loop_hooks;
 
 void run_game_loop(void);
+// Keys held now are not seen by the loop until they are released: the key that ended the intro
+// does not act on the title.
+void ignore_held_keys(void);
 // One pass of the loop: input, the current state's branch, present. run_game_loop repeats it.
 void run_loop_iteration(void);
 void present_frame(void);

@@ -4,6 +4,7 @@
 #include <allegro.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -74,45 +75,91 @@ BITMAP *load_intro_picture(const char *path) {
   return picture;
 }
 
-// Waits the given time, or less once the window has been asked to close.
-void wait_unless_closed(int milliseconds) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-  while (!close_requested() && std::chrono::steady_clock::now() < end) rest(5);
+// A key or mouse button pressed since the current screen began ends it. The library's input
+// thread reports every press and release; a key already down when the screen began (the one that
+// ended the screen before, still held) counts only once it has been released and pressed again.
+std::atomic<bool> skip_pressed;
+char keys_down[KEY_MAX];
+
+void note_key(int scancode) {
+  const int code = scancode & 0x7f;
+  if (code >= KEY_MAX) return;
+  if (scancode & 0x80) {
+    keys_down[code] = 0;
+    return;
+  }
+  if (!keys_down[code]) skip_pressed.store(true);
+  keys_down[code] = 1;
 }
 
-// Stops the animation once the window has been asked to close.
-int stop_on_close(void) {
-  return close_requested() ? 1 : 0;
+void note_mouse(int flags) {
+  if (flags & (MOUSE_FLAG_LEFT_DOWN | MOUSE_FLAG_RIGHT_DOWN | MOUSE_FLAG_MIDDLE_DOWN))
+    skip_pressed.store(true);
+}
+
+void begin_screen(void) {
+  keyboard_lowlevel_callback = nullptr;
+  mouse_callback = nullptr;
+  for (int code = 0; code < KEY_MAX; code++) keys_down[code] = key[code] ? 1 : 0;
+  skip_pressed.store(false);
+  keyboard_lowlevel_callback = note_key;
+  mouse_callback = note_mouse;
+}
+
+void end_screen(void) {
+  keyboard_lowlevel_callback = nullptr;
+  mouse_callback = nullptr;
+}
+
+bool screen_ended(void) {
+  return close_requested() || skip_pressed.load();
+}
+
+// Waits the given time, or less once a key or button is pressed or the window is asked to close.
+void wait_unless_ended(int milliseconds) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  while (!screen_ended() && std::chrono::steady_clock::now() < end) rest(5);
+}
+
+// Stops the animation on the same press or close request; called once a frame.
+int stop_when_ended(void) {
+  return screen_ended() ? 1 : 0;
 }
 
 }  // namespace
 
 void show_logo_screen(void) {
+  begin_screen();
   BITMAP *logo = load_intro_picture("vellres/logo2.bmp");
   blit_centred(logo);
-  wait_unless_closed(5000);
+  wait_unless_ended(5000);
   if (logo) destroy_bitmap(logo);
+  end_screen();
 }
 
 void show_compiler_credits(void) {
+  begin_screen();
   BITMAP *logo = load_intro_picture("vellres/trellogo.bmp");
   clear_to_color(screen, makecol(0, 0, 0));
   blit_centred(logo);
   draw_credits(COMPILER_CREDITS);
-  wait_unless_closed(5000);
+  wait_unless_ended(5000);
   if (logo) destroy_bitmap(logo);
+  end_screen();
 }
 
 void show_library_credits(void) {
+  begin_screen();
   clear_to_color(screen, makecol(0, 0, 0));
   BITMAP *area = create_sub_bitmap(screen, 240, 180, 320, 240);
   draw_credits(LIBRARY_CREDITS);
   const int fd = open_intro_file("vellres/allegro.fli");
   if (fd >= 0) {
-    if (play_fli(name_of_descriptor(fd).text, area, FALSE, stop_on_close) == FLI_ERROR)
+    if (play_fli(name_of_descriptor(fd).text, area, FALSE, stop_when_ended) == FLI_ERROR)
       std::fprintf(stderr, "vell: vellres/allegro.fli: not an animation the library can play\n");
     close(fd);
   }
-  wait_unless_closed(2000);
+  wait_unless_ended(2000);
   destroy_bitmap(area);
+  end_screen();
 }

@@ -5,6 +5,8 @@
 // animation, fit well below it.
 inline constexpr long long INTRO_FILE_CAP = 64LL << 20;
 
+// Each returns after its fixed time, or at once when a key or mouse button is pressed while it is
+// shown or the window is asked to close.
 void show_logo_screen(void);
 void show_compiler_credits(void);
 void show_library_credits(void);

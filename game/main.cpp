@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "best_result.h"
 #include "command_line.h"
 #include "demo_format.h"
 #include "demo_player.h"
@@ -69,9 +70,11 @@ int main(int argc, char **argv) {
   if (demo_path) {
     seed_random(loaded_demo.seed);
   } else {
+    start_keeping_best_result();
     show_logo_screen();
     show_compiler_credits();
     show_library_credits();
+    ignore_held_keys();
   }
 
   if (load_game_data() != 0) return stop_without_data();

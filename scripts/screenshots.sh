@@ -298,6 +298,9 @@ prepare() {
     "$work" >"$work/home/.asoundrc"
   [ -f /etc/timidity/freepats.cfg ] &&
     printf '[sound]\npatches = /etc/timidity/freepats.cfg\n' >"$work/game/allegro.cfg"
+  # The title and game-over pictures show a best result, as a player who has played before sees it.
+  mkdir -p "$work/home/.local/state/vell"
+  printf 'level 12\nsaved 45\n' >"$work/home/.local/state/vell/best-result"
   echo "$work"
 }
 

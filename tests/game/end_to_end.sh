@@ -2,6 +2,12 @@
 # The built game run for real: end_to_end.sh CASE DIST_DIR DAT (the library's dat tool), CASE one of
 #   play          title, P to play, Esc to game over, Q to title, Esc to quit (needs DISPLAY and the
 #                 real vellres/; exits 77, a skip, while vellres/vell.dat has not been built)
+#   intro-skip    a key ends the logo, a click the compiler credits, P held the animation; the
+#                 title stays while P is held, and P pressed again plays (needs DISPLAY and the
+#                 real vellres/, exits 77 as play does)
+#   best-result   demos leave the state folder alone; a damaged best-result file is told in one
+#                 line and nothing is shown; a game writes the file, the next run shows it (needs
+#                 DISPLAY and the real vellres/, exits 77 as play does)
 #   no-display    without DISPLAY: status 255 and one line on stderr
 #   missing-data  without vellres/: log.txt is "Not dat file." CR LF, the message is clicked away,
 #                 the status is not 0 (needs DISPLAY)
@@ -80,6 +86,12 @@ centred_at() {
     if (v - r == 0.5) print (r % 2 == 0 ? r : r + 1); else print int(v + 0.5) }'
 }
 
+# A key that ends an intro screen, then whether the title is there.
+space_to_title() {
+  hold_key space
+  region_is "$title" 800x480+0+0 same
+}
+
 # A picture of the game's datafile, exported by the library's tool to $work/object<index>.png.
 export_object() { datafile_png "$dat" "$dist/vellres/vell.dat" "$1" "$work/object$1.png"; }
 
@@ -132,7 +144,8 @@ play)
   press_for_region Escape "$field" 160x28+300+100 differs
   wait_for_region "$E2E_SETTLE_SECONDS" "$field" 800x45+0+50 same
 
-  press_for_region q "$title" 800x480+0+0 same
+  # Below the best result, which the title shows at its top after a game.
+  press_for_region q "$title" 800x440+0+40 same
 
   until_exit "$pid" "$E2E_EXIT_SECONDS" "hold_key Escape"
   [ "$status" != running ] || fail "the game did not quit from the title on Esc"
@@ -140,6 +153,101 @@ play)
   [ "$status" -eq 0 ] || fail "exit status $status, expected 0"
   [ -e "$work/game/log.txt" ] && fail "a clean run wrote log.txt"
   [ -s "$work/sound.raw" ] || fail "no sound reached the ALSA file sink"
+  ;;
+
+intro-skip)
+  [ -f "$dist/vellres/vell.dat" ] || {
+    echo "SKIP: $dist/vellres/vell.dat has not been built"
+    exit 77
+  }
+  [ -n "${DISPLAY:-}" ] || fail "no DISPLAY"
+  prepare_folder
+  cp -r "$dist/vellres" "$work/game/"
+  export_object 10
+  title=$work/object10.png
+  convert -size 800x600 xc:black png:"$work/black.png"
+  start_game
+  xdotool mousemove 400 300
+  # Each input is made again until its screen has gone: one made before the screen began is not
+  # a press on it.
+  file=$work/game/vellres/logo2.bmp
+  read -r w h < <(identify -format '%w %h\n' "$file") || fail "cannot read $file"
+  x=$(centred_at 400 "$w")
+  y=$(centred_at 300 "$h")
+  convert -size 800x600 xc:black "$file" -geometry "+$x+$y" -composite png:"$work/logo.png"
+  wait_for_region 30 "$work/logo.png" "${w}x${h}+$x+$y" same
+  shown=$(now_us)
+  press_for_region space "$work/logo.png" "${w}x${h}+$x+$y" differs
+  # The compiler credits' line 4 starts at x = 572, left of every other line of both screens.
+  wait_for_region 15 "$work/black.png" 16x10+572+550 differs
+  repeat_until 15 "click 400 300" region_is "$work/black.png" 16x10+572+550 same ||
+    fail "a click did not end the compiler credits"
+  # The animation plays in the middle of the library credits; P held from here on ends it.
+  wait_for_region 15 "$work/black.png" 320x240+240+180 differs
+  xdotool keydown p
+  wait_for_region 15 "$title" 800x480+0+0 same
+  skipped=$(now_us)
+  # Today's intro takes 15 s without input; skipped, the title comes within a few.
+  [ $((skipped - shown)) -lt 12000000 ] || fail "the skipped intro took $(((skipped - shown) / 1000)) ms"
+  # The title stays while P is held: a game would cover it at the next frame.
+  deadline=$(($(now_us) + 1500000))
+  while [ "$(now_us)" -lt "$deadline" ]; do
+    region_is "$title" 800x480+0+0 same || fail "the P held through the intro started a game"
+  done
+  xdotool keyup p
+  press_for_region p "$title" 800x480+0+0 differs
+  # Esc ends the game, Q goes back to the title, Esc quits.
+  until_exit "$pid" "$E2E_EXIT_SECONDS" "hold_key Escape q Escape"
+  [ "$status" != running ] || fail "the game did not quit"
+  pid=""
+  [ "$status" -eq 0 ] || fail "exit status $status, expected 0"
+  ;;
+
+best-result)
+  [ -f "$dist/vellres/vell.dat" ] || {
+    echo "SKIP: $dist/vellres/vell.dat has not been built"
+    exit 77
+  }
+  [ -n "${DISPLAY:-}" ] || fail "no DISPLAY"
+  prepare_folder
+  cp -r "$dist/vellres" "$work/game/"
+  export_object 10
+  title=$work/object10.png
+  state=$work/home/.local/state
+  demo=$(cd "$(dirname "$0")/../replay" && pwd)/first_miss.demo
+  (cd "$work/game" && HOME="$work/home" ./vell --timedemo "$demo" >"$work/stdout" 2>"$work/stderr") ||
+    fail "vell --timedemo ended with status $?"
+  # A watched demo, stopped by Esc once it shows.
+  xdotool mousemove 400 300
+  (cd "$work/game" && HOME="$work/home" exec ./vell --playdemo "$demo" >"$work/stdout" 2>"$work/stderr") &
+  pid=$!
+  until_exit "$pid" "$E2E_EXIT_SECONDS" "hold_key Escape"
+  [ "$status" != running ] || fail "Esc did not stop the demo"
+  pid=""
+  [ -e "$state" ] && fail "a demo made $state"
+
+  # The corner above the title's sign, where the best result goes, shows only the picture.
+  mkdir -p "$state/vell"
+  printf 'level many\n' >"$state/vell/best-result"
+  start_game
+  xdotool mousemove 400 300
+  wait_until 60 space_to_title || fail "the title never came"
+  region_is "$title" 400x40+0+0 same || fail "a best result was shown from a damaged file"
+  [ "$(grep -c 'best result starts afresh' "$work/stderr")" -eq 1 ] ||
+    fail "the damaged file was not told in one line"
+  press_for_region p "$title" 800x480+0+0 differs
+  until_exit "$pid" "$E2E_EXIT_SECONDS" "hold_key Escape q Escape"
+  [ "$status" = 0 ] || fail "the game ended with status $status"
+  pid=""
+  grep -qxE 'level [1-9][0-9]*' "$state/vell/best-result" ||
+    fail "the game kept no level: $(cat "$state/vell/best-result")"
+
+  start_game
+  wait_until 60 space_to_title || fail "the title never came"
+  wait_for_region 10 "$title" 400x40+0+0 differs
+  [ -s "$work/stderr" ] && grep -q 'best result' "$work/stderr" && fail "$(cat "$work/stderr")"
+  until_exit "$pid" "$E2E_EXIT_SECONDS" "hold_key Escape"
+  pid=""
   ;;
 
 no-display)

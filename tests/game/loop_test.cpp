@@ -1,6 +1,11 @@
 // The game loop on a real screen: the state table with held keys, the tick catch-up, the frames.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "best_result.h"
 #include "bitmap_font.h"
 #include "game_loop.h"
 #include "play_rules.h"
@@ -92,6 +97,44 @@ TEST_F(GameLoop, EscAndPOnTheTitleEndTheLoop) {
   hold({});
 }
 
+// The key that ended the intro may still be held when the title comes: it acts only once
+// released, so a P held through the intro does not start a game, nor an Esc quit.
+TEST_F(GameLoop, KeysHeldWhenTheIntroEndedActOnlyOnceReleased) {
+  struct {
+    const char *name;
+    int key_held;
+    int from;
+    int to_once_pressed_again;
+  } cases[] = {
+      {"P on the title",     KEY_P,   STATE_TITLE,     STATE_PLAY },
+      {"Esc on the title",   KEY_ESC, STATE_TITLE,     STATE_QUIT },
+      {"Q on the game over", KEY_Q,   STATE_GAME_OVER, STATE_TITLE},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    game_state = c.from;
+    game_play.tries = 0;
+    hold({c.key_held});
+    ignore_held_keys();
+    for (int frame = 0; frame < 3; ++frame) run_loop_iteration();
+    EXPECT_EQ(game_state, c.from);
+    hold({});
+    run_loop_iteration();
+    EXPECT_EQ(game_state, c.from);
+    hold({c.key_held});
+    run_loop_iteration();
+    EXPECT_EQ(game_state, c.to_once_pressed_again);
+  }
+  // A key that was not held when the intro ended acts at once, beside one that was.
+  game_state = STATE_TITLE;
+  hold({KEY_Q});
+  ignore_held_keys();
+  hold({KEY_Q, KEY_P});
+  run_loop_iteration();
+  EXPECT_EQ(game_state, STATE_PLAY);
+  hold({});
+}
+
 TEST_F(GameLoop, NewGameDropsTheTicksOfTheTitleAndStepsOncePerTick) {
   game_state = STATE_TITLE;
   logic_ticks = 500;
@@ -147,6 +190,43 @@ TEST_F(GameLoop, LastTwoLostInOneCatchUpShowTriesMinusOne) {
   EXPECT_EQ(getpixel(back_buffer, 331, 100), field);
   EXPECT_EQ(getpixel(back_buffer, 332, 100), glyph_of('G'));
   EXPECT_EQ(getpixel(back_buffer, 400 - 34 / 2, 180), glyph_of('O'));  // "Or", two lines lower
+}
+
+// The best result is drawn at the top left of the title and game-over screens, in the game's font,
+// and every other pixel of those screens stays as it was without it: no text of theirs moves.
+TEST_F(GameLoop, BestResultLineTouchesOnlyItsOwnCornerOfTheTitleAndGameOver) {
+  char folder[] = "/tmp/vell-loop-best.XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  setenv("XDG_STATE_HOME", folder, 1);
+  const char line[] = "Best: level 12, 45 saved";
+  const int right = 10 + text_width(&game_font, line) + game_font.cell_w;
+  for (int state : {STATE_TITLE, STATE_GAME_OVER}) {
+    SCOPED_TRACE(state);
+    std::filesystem::remove_all(std::string(folder) + "/vell");
+    start_keeping_best_result();  // no file: nothing is shown
+    game_state = state;
+    run_loop_iteration();
+    BITMAP *without = create_bitmap(SCREEN_WIDTH, SCREEN_HEIGHT);
+    blit(back_buffer, without, 0, 0, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
+
+    end_of_game(12, 45);
+    game_state = state;
+    run_loop_iteration();
+    EXPECT_EQ(getpixel(back_buffer, 10, 10), glyph_of('B'));
+    int changed = 0;
+    for (int y = 0; y < SCREEN_HEIGHT; ++y) {
+      for (int x = 0; x < SCREEN_WIDTH; ++x) {
+        if (getpixel(back_buffer, x, y) == getpixel(without, x, y)) continue;
+        ++changed;
+        ASSERT_TRUE(x >= 10 && x < right && y >= 10 && y < 10 + game_font.cell_h)
+            << "changed at " << x << "," << y;
+      }
+    }
+    EXPECT_GT(changed, 0);
+    destroy_bitmap(without);
+  }
+  unsetenv("XDG_STATE_HOME");
+  std::filesystem::remove_all(folder);
 }
 
 TEST_F(GameLoop, PlayFrameDrawsCountersObjectsAndCatchers) {

@@ -15,6 +15,10 @@ for entry in vell vell-setup; do
   report=$(desktop-file-validate "$file" 2>&1)
   validated=$?
   expect "$entry.desktop validates" "$validated" 0
+  # The setup is listed under Games beside vell and under Settings: two main categories, on purpose,
+  # which the validator notes as a hint.
+  [ "$entry" = vell-setup ] &&
+    report=$(grep -v 'contains more than one main category; application might appear more than once' <<<"$report")
   expect "$entry.desktop draws no remark" "$report" ""
   key() { sed -n "s/^$1=//p" "$file"; }
   expect "$entry.desktop starts its launcher" "$(key Exec)" "$entry"
@@ -22,6 +26,7 @@ for entry in vell vell-setup; do
   check "$entry.desktop launcher is installed" test -x "$prefix/bin/$(key Exec)"
   check "$entry.desktop has keywords" test -n "$(key Keywords)"
   check "$entry.desktop has categories" test -n "$(key Categories)"
+  check "$entry.desktop is found in the games menu" grep -qx 'Categories=Game;.*' "$file"
   for size in 32 48 64 128 256; do
     png="$icons/${size}x$size/apps/$(key Icon).png"
     # width, height, alpha in a corner and in the middle
@@ -29,6 +34,8 @@ for entry in vell vell-setup; do
       "$size $size 0 1"
   done
 done
+expect "the setup is a game's settings" "$(sed -n 's/^Categories=//p' "$prefix/share/applications/vell-setup.desktop")" \
+  "Game;Settings;"
 
 "$draw_icons" "$tmp/first" && "$draw_icons" "$tmp/second"
 check "icons drawn twice are the same" diff -r "$tmp/first" "$tmp/second"

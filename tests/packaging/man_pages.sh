@@ -28,4 +28,11 @@ for page in vell vell-setup; do
   done
 done
 
+# The game's page lists every control, and the file of the best result.
+text=$(man -l "$prefix/share/man/man6/vell.6" 2>/dev/null)
+for control in "P" "Pause" "Esc" "Q" "Left, Right, A, D" "Mouse" "Joystick or gamepad"; do
+  check "vell(6) lists the control $control" grep -qE "^ {7}$control( {2,}|$)" <<<"$text"
+done
+check "vell(6) names the best result's file" grep -q "state}/vell/best-result" <<<"$text"
+
 finish

@@ -28,6 +28,11 @@ validates() { appstreamcli validate --no-net "$metainfo" >/dev/null 2>&1; }
 check "metainfo validates" validates
 expect "metainfo draws no remark, pedantic ones included" "$(grep -E '^[EWIP]: ' <<<"$report")" ""
 
+# The game plays with each of these and needs none in particular.
+expect "the metainfo lists the controls the game supports" \
+  "$(xpath '/component/supports/control/text()' | sort | tr '\n' ' ')" "gamepad keyboard pointing "
+expect "the metainfo requires or recommends no control" "$(xpath '/component/*[self::requires or self::recommends]/control')" ""
+
 launchables=$(xpath '/component/launchable[@type="desktop-id"]/text()' | sort)
 expect "the metainfo launches every desktop entry" "$launchables" \
   "$(find "$source_dir/packaging/desktop" -name "*.desktop" -printf "%f\n" | sort)"

@@ -15,6 +15,10 @@
 # output, the settings file) before fail ends it.
 # shellcheck shell=bash disable=SC2034 # settled, status and work are results for the scripts
 
+# The game keeps its best result under XDG_STATE_HOME, else HOME: scripts point HOME at their
+# scratch folders, and the player's own state folder stays out of every run.
+unset XDG_STATE_HOME
+
 E2E_SETTLE_SECONDS=${E2E_SETTLE_SECONDS:-45}
 E2E_EXIT_SECONDS=${E2E_EXIT_SECONDS:-30}
 E2E_REGION=${E2E_REGION:-}

@@ -1,0 +1,228 @@
+// The best result's file (read, merged under a lock, replaced atomically) and its line on screen.
+#include "best_result.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "bitmap_font.h"
+#include "input_file.h"
+
+namespace {
+
+const char FILE_NAME[] = "vell/best-result";
+const char TEMPORARY_NAME[] = ".best-result.XXXXXX";
+// Figures beyond this are not a game's: a file that holds them is damaged.
+constexpr long MAX_FIGURE = 999999999;
+
+// Position of the line on the title and game-over screens: the corner where play shows its level.
+enum { BEST_LINE_X = 10, BEST_LINE_Y = 10 };
+
+void set_error(char *error, size_t size, const char *format, const char *detail) {
+  std::snprintf(error, size, format, detail);
+}
+
+// Reads "NAME DIGITS\n" at *text; advances past it.
+bool read_figure(const char **text, const char *name, int *value) {
+  const size_t n = strlen(name);
+  if (strncmp(*text, name, n) != 0 || (*text)[n] != ' ') return false;
+  const char *digit = *text + n + 1;
+  long figure = 0;
+  const char *p = digit;
+  for (; *p >= '0' && *p <= '9'; ++p) {
+    figure = figure * 10 + (*p - '0');
+    if (figure > MAX_FIGURE) return false;
+  }
+  if (p == digit || *p != '\n') return false;
+  *value = static_cast<int>(figure);
+  *text = p + 1;
+  return true;
+}
+
+bool parse_best_result(const std::string &bytes, best_result *best) {
+  if (bytes.find('\0') != std::string::npos) return false;
+  const char *text = bytes.c_str();
+  best_result read = {};
+  if (!read_figure(&text, "level", &read.level)) return false;
+  if (!read_figure(&text, "saved", &read.saved)) return false;
+  if (*text != '\0') return false;
+  *best = read;
+  return true;
+}
+
+// Makes every missing folder of path's parent, each private to the player, as state folders are.
+int make_parent_folders(const char *path) {
+  std::string folder(path);
+  folder.erase(folder.rfind('/'));
+  for (size_t slash = 1; slash <= folder.size(); ++slash) {
+    if (slash < folder.size() && folder[slash] != '/') continue;
+    const std::string part = folder.substr(0, slash);
+    if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return errno;
+  }
+  return 0;
+}
+
+bool write_all(int fd, const char *text, size_t size) {
+  while (size > 0) {
+    const ssize_t n = write(fd, text, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    text += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Writes the text beside path and renames it over path; the folder's descriptor is synced after.
+int replace_file(const char *path, int folder_fd, const std::string &text) {
+  std::string temporary(path);
+  temporary.replace(temporary.rfind('/') + 1, std::string::npos, TEMPORARY_NAME);
+  const int fd = mkostemp(&temporary[0], O_CLOEXEC);
+  if (fd < 0) return errno;
+  int error = 0;
+  if (!write_all(fd, text.data(), text.size()) || fsync(fd) != 0) error = errno ? errno : EIO;
+  if (close(fd) != 0 && !error) error = errno;
+  if (!error && rename(temporary.c_str(), path) != 0) error = errno;
+  if (error) {
+    unlink(temporary.c_str());
+    return error;
+  }
+  return fsync(folder_fd) == 0 ? 0 : errno;
+}
+
+// The game's side: what is shown, and where it is kept.
+struct keeper {
+  bool keeping;
+  bool has_file;        // the path is known
+  bool write_reported;  // a failed write is told once a run
+  best_result shown;
+  best_result on_file;  // as last read or written
+  char path[BEST_TEXT_SIZE];
+};
+keeper kept;
+
+best_result better_of(best_result a, best_result b) {
+  return {std::max(a.level, b.level), std::max(a.saved, b.saved)};
+}
+
+}  // namespace
+
+int best_result_path(char *path, size_t size) {
+  const char *state = getenv("XDG_STATE_HOME");
+  int n;
+  if (state && state[0] == '/') {
+    n = std::snprintf(path, size, "%s/%s", state, FILE_NAME);
+  } else {
+    const char *home = getenv("HOME");
+    if (!home || home[0] != '/') return -1;
+    n = std::snprintf(path, size, "%s/.local/state/%s", home, FILE_NAME);
+  }
+  return n > 0 && static_cast<size_t>(n) < size ? 0 : -1;
+}
+
+int read_best_result(const char *path, best_result *best, char *error, size_t error_size) {
+  *best = {};
+  std::string bytes;
+  const int failure = read_input_file(path, SMALL_FILE_CAP, 0, &bytes);
+  if (failure == ENOENT) return 0;
+  if (failure) {
+    set_error(error, error_size, "%s", input_error_text(failure, SMALL_FILE_CAP));
+    return -1;
+  }
+  if (!parse_best_result(bytes, best)) {
+    set_error(error, error_size, "%s",
+              "not a best result (a line \"level N\", a line \"saved N\")");
+    return -1;
+  }
+  return 0;
+}
+
+int record_best_result(const char *path, best_result game, best_result *merged, char *error,
+                       size_t error_size) {
+  *merged = game;
+  int failure = make_parent_folders(path);
+  if (failure) {
+    set_error(error, error_size, "%s", strerror(failure));
+    return -1;
+  }
+  std::string folder(path);
+  folder.erase(folder.rfind('/'));
+  const int folder_fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder_fd < 0) {
+    set_error(error, error_size, "%s", strerror(errno));
+    return -1;
+  }
+  // Another game writing at the same time holds the lock until its file is in place.
+  while (flock(folder_fd, LOCK_EX) != 0 && errno == EINTR) {
+  }
+  best_result on_file;
+  char ignored[BEST_TEXT_SIZE];
+  const bool readable = read_best_result(path, &on_file, ignored, sizeof ignored) == 0;
+  *merged = better_of(on_file, game);
+  if (!readable || merged->level != on_file.level || merged->saved != on_file.saved) {
+    char text[64];
+    std::snprintf(text, sizeof text, "level %d\nsaved %d\n", merged->level, merged->saved);
+    failure = replace_file(path, folder_fd, text);
+  }
+  close(folder_fd);  // and with it the lock
+  if (failure) {
+    set_error(error, error_size, "%s", strerror(failure));
+    return -1;
+  }
+  return 0;
+}
+
+void start_keeping_best_result(void) {
+  kept = {};
+  kept.keeping = true;
+  if (best_result_path(kept.path, sizeof kept.path) != 0) {
+    std::fprintf(stderr,
+                 "vell: the best result is not kept: neither XDG_STATE_HOME nor HOME names an "
+                 "absolute folder\n");
+    return;
+  }
+  kept.has_file = true;
+  char error[BEST_TEXT_SIZE];
+  if (read_best_result(kept.path, &kept.on_file, error, sizeof error) != 0)
+    std::fprintf(stderr, "vell: %s: %s; the best result starts afresh\n", kept.path, error);
+  kept.shown = kept.on_file;
+}
+
+void end_of_game(int level, int saved) {
+  if (!kept.keeping) return;
+  const best_result game = {level, saved};
+  kept.shown = better_of(kept.shown, game);
+  if (!kept.has_file) return;
+  const best_result known = better_of(kept.on_file, game);
+  if (known.level == kept.on_file.level && known.saved == kept.on_file.saved) return;
+  char error[BEST_TEXT_SIZE];
+  best_result merged;
+  if (record_best_result(kept.path, game, &merged, error, sizeof error) == 0) {
+    kept.on_file = merged;
+    kept.shown = better_of(kept.shown, merged);  // with what games running beside it kept
+  } else if (!kept.write_reported) {
+    kept.write_reported = true;
+    std::fprintf(stderr, "vell: %s: the best result cannot be kept: %s\n", kept.path, error);
+  }
+}
+
+best_result shown_best_result(void) {
+  return kept.shown;
+}
+
+void draw_best_result(BITMAP *dest) {
+  if (kept.shown.level <= 0 && kept.shown.saved <= 0) return;
+  char line[64];
+  std::snprintf(line, sizeof line, "Best: level %d, %d saved", kept.shown.level, kept.shown.saved);
+  game_font.x = BEST_LINE_X;
+  game_font.y = BEST_LINE_Y;
+  draw_text(&game_font, dest, line);
+}

@@ -1,0 +1,46 @@
+// The player's best result: the highest level reached and the most objects saved in one game,
+// kept between runs in a small file of the game's state folder and shown on the title and
+// game-over screens.
+#pragma once
+
+#include <allegro.h>
+
+#include <cstddef>
+
+struct best_result {
+  int level;  // the highest level reached in any game
+  int saved;  // the most objects that left the screen on the right in one game
+};
+
+// Room for a path or a one-line report.
+enum { BEST_TEXT_SIZE = 4096 };
+
+// ${XDG_STATE_HOME:-$HOME/.local/state}/vell/best-result (a relative XDG_STATE_HOME counts as
+// unset). 0, or -1 when neither variable gives an absolute folder.
+int best_result_path(char *path, size_t size);
+
+// Reads the file into *best. A missing file is an empty result (0, 0) and returns 0; a file that
+// cannot be read, or is not one that record_best_result writes, also gives an empty result and
+// returns -1 with the reason in error.
+int read_best_result(const char *path, best_result *best, char *error, size_t error_size);
+
+// Merges a game's result into the file, each figure the larger of the file's and the game's, and
+// gives the merged result in *merged. Games running at once take turns on a lock of the folder,
+// so none loses another's better figure; the file is replaced whole (temporary file, sync,
+// rename, sync of the folder). Missing folders are made. A damaged file counts as empty and is
+// replaced. 0, or -1 with the reason in error (then *merged is the game's result merged with what
+// could be read).
+int record_best_result(const char *path, best_result game, best_result *merged, char *error,
+                       size_t error_size);
+
+// The game's use of it. Reads the player's file; problems are reported in one line on stderr.
+// Until it is called the game neither reads nor writes a best result (demos never call it).
+void start_keeping_best_result(void);
+// A game ended at this level with this many objects saved: the shown result takes the better
+// figures and the file is updated when one of them is better than the file's.
+void end_of_game(int level, int saved);
+// The best result as shown: zeros while nothing has been kept.
+best_result shown_best_result(void);
+// "Best: level L, S saved" at the top left of the title and game-over screens; nothing while
+// there is no result.
+void draw_best_result(BITMAP *dest);
