@@ -183,9 +183,11 @@ TEST_F(DemoLoop, WatchingStepsByTheTicks) {
   int paused_since = 0, paused_retraces = 0;
   for (n = 0; game_state != STATE_QUIT && n < 200000; ++n) {
     if (game_state == STATE_PLAY) logic_ticks = 4;
+    // Read before the pass: the player takes its own time of the pause within the pass.
+    const int pass_start = retrace_count;
     run_loop_iteration();
     const bool paused = game_state == STATE_PLAY && shows_paused_line();
-    if (paused && !paused_since) paused_since = retrace_count;
+    if (paused && !paused_since) paused_since = pass_start;
     if (!paused && paused_since && !paused_retraces) paused_retraces = retrace_count - paused_since;
   }
   EXPECT_EQ(game_state, STATE_QUIT);
