@@ -56,8 +56,9 @@ void parse_line(const std::string &text, line_view *line) {
     line->kind = LINE_KEY;
 }
 
-// The lines of the text: a line ends at a line feed or carriage return that the reader meets as
-// a character of its own ("\r\n" is kept together, so that nothing is put between them).
+// The lines of the text: a line ends at a character that the reader decodes to a line feed or
+// carriage return, which may take more than one byte (an overlong c0 8a); "\r\n" is kept
+// together, so that nothing is put between them.
 std::vector<line_view> split_lines(const std::string &text) {
   std::vector<line_view> lines;
   const unsigned char *bytes = bytes_of(text);
@@ -65,7 +66,7 @@ std::vector<line_view> split_lines(const std::string &text) {
   while (at < text.size()) {
     const settings_char c = read_settings_char(bytes, text.size(), at);
     if (c.code == '\n' || c.code == '\r') {
-      size_t next = at + 1;
+      size_t next = at + c.width;
       if (bytes[at] == '\r' && next < text.size() && bytes[next] == '\n') ++next;
       lines.push_back({start, at, next, 0, 0, 0});
       start = at = next;
@@ -107,6 +108,18 @@ bool swallows_line_end(const unsigned char *bytes, size_t at, size_t width) {
   return false;
 }
 
+// Whether the reader, starting at from, meets characters of their own that end exactly at to,
+// none of which it loops on or decodes to a negative code.
+bool reads_cleanly(const std::string &text, size_t from, size_t to) {
+  const unsigned char *bytes = bytes_of(text);
+  while (from < to) {
+    const settings_char c = read_settings_char(bytes, text.size(), from);
+    if (settings_char_hangs(c) || c.code >= 0x80000000u) return false;
+    from += c.width;
+  }
+  return from == to;
+}
+
 }  // namespace
 
 std::string written_value(const std::string &value) {
@@ -114,8 +127,11 @@ std::string written_value(const std::string &value) {
   size_t at = 0;
   while (at < value.size()) {
     const settings_char c = read_settings_char(bytes, value.size(), at);
-    if (at + c.width > value.size() || c.code == 0 || swallows_line_end(bytes, at, c.width) ||
-        settings_char_hangs(c) || c.code >= 0x80000000u)
+    // A lone continuation byte (0x8a) or an overlong form (c0 8a) decodes to a line break: the
+    // reader would start a new line there, and the rest of the value would become a key or a
+    // header of its own.
+    if (at + c.width > value.size() || c.code == 0 || c.code == '\n' || c.code == '\r' ||
+        swallows_line_end(bytes, at, c.width) || settings_char_hangs(c) || c.code >= 0x80000000u)
       break;
     at += c.width;
   }
@@ -202,11 +218,19 @@ std::string edit_once(const std::string &old_text, const owned_setting *settings
     if (replaced[i]) {
       // The line as the reader saw it may run on over line breaks hidden in a wide character;
       // from the first of them its bytes stay, so that what they hid (a section header, say)
-      // stays in the file.
+      // stays in the file. Read afresh from that line break, those bytes may hold a character
+      // the reader loops on or misreads, or one that reaches over the line's end and swallows
+      // the next line (a header the reader saw): the old line then stays whole, hiding what it
+      // hid, and the new line goes before it, where the reader finds it first.
       size_t hidden = line.token_end;
       while (hidden < line.end && old_text[hidden] != '\n' && old_text[hidden] != '\r') ++hidden;
       result += replace[i];
-      result.append(old_text, hidden, line.end - hidden);
+      if (reads_cleanly(old_text, hidden, line.end)) {
+        result.append(old_text, hidden, line.end - hidden);
+      } else {
+        result += eol;
+        result.append(old_text, line.start, line.end - line.start);
+      }
     } else {
       result.append(old_text, line.start, line.end - line.start);
     }

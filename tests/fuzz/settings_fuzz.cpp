@@ -1,8 +1,8 @@
 // Fuzzes the byte-preserving edit of allegro.cfg: any old file and any values of the setup's keys.
 // Input: the old file, then optionally "\xff\xfe\xfd" and values separated by '\x1e' for the keys
 // in table order. Every line that names no key of the setup is kept, in order; the library reads
-// the setup's values back, and every other key as it read it from the old file unless the old
-// file hid line breaks inside wide characters.
+// the setup's values back, every section header it read before, and every other key as it read
+// it from the old file unless the old file hid line breaks inside wide characters.
 #include <allegro.h>
 #include <unistd.h>
 
@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,19 @@ bool hides_line_break(const std::string &text) {
     at += c.width;
   }
   return false;
+}
+
+// The section headers the library lists for the text, in ASCII lower case, each as often as
+// it appears.
+std::multiset<std::string> sections_read(const std::string &text) {
+  set_config_data(text.data(), static_cast<int>(text.size()));
+  const char **names = nullptr;
+  const int count = list_config_sections(&names);
+  std::multiset<std::string> sections;
+  for (int s = 0; s < count; ++s) sections.insert(folded(names[s]));
+  free_config_entries(&names);
+  set_config_data("", 0);
+  return sections;
 }
 
 // Lines end at a line feed or a carriage return, as for the library.
@@ -143,6 +157,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (value != (expected.empty() ? "<none>" : expected))
       failed("setup value not read back", std::string(s.section) + " " + s.key + " = " + value);
   }
+  // What the old text hid may come to light as new sections, but no header the library read
+  // before stops being one.
+  const std::multiset<std::string> sections_before = sections_read(old_text);
+  const std::multiset<std::string> sections_after = sections_read(new_text);
+  for (const std::string &section : sections_before)
+    if (sections_after.count(section) < sections_before.count(section))
+      failed("section header lost", section);
   if (hides_line_break(old_text)) return 0;
   for (const auto &entry : before) {
     if (is_owned(entry.first.first, entry.first.second)) continue;

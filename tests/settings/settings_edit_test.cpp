@@ -200,17 +200,19 @@ TEST_F(SettingsEdit, ChangesTheLineTheLibraryReadsAndAddsAtTheSectionEnd) {
     const char *old_text, *new_text;
   } cases[] = {
   // The first of two keys is the one read; the second stays as it was.
-      {"[system]\nkeyboard = a\nkeyboard = b\n", "[system]\nkeyboard = uk\nkeyboard = b\n"    },
+      {"[system]\nkeyboard = a\nkeyboard = b\n", "[system]\nkeyboard = uk\nkeyboard = b\n"        },
  // Spacing before the name and the name's case stay; the value is replaced.
-      {"[system]\n  KeyBoard=a  \n",             "[system]\n  KeyBoard = uk\n"                },
+      {"[system]\n  KeyBoard=a  \n",             "[system]\n  KeyBoard = uk\n"                    },
  // A missing key goes after the last line of its section, before blank lines.
-      {"[system]\nx = 1\n\n[other]\n",           "[system]\nx = 1\nkeyboard = uk\n\n[other]\n"},
+      {"[system]\nx = 1\n\n[other]\n",           "[system]\nx = 1\nkeyboard = uk\n\n[other]\n"    },
  // CRLF files get CRLF lines.
-      {"[system]\r\nx = 1\r\n",                  "[system]\r\nx = 1\r\nkeyboard = uk\r\n"     },
+      {"[system]\r\nx = 1\r\n",                  "[system]\r\nx = 1\r\nkeyboard = uk\r\n"         },
  // A broken last character gets the bytes it takes before anything follows.
-      {"[system]\nx = \xe9",                     "[system]\nx = \xe9\n\n\nkeyboard = uk\n"    },
+      {"[system]\nx = \xe9",                     "[system]\nx = \xe9\n\n\nkeyboard = uk\n"        },
+ // A line break of two bytes (an overlong form) is not split by a line put after it.
+      {"[system]\nx = 1\xc0\x8a[other]\n",       "[system]\nx = 1\xc0\x8akeyboard = uk\n[other]\n"},
  // A missing section goes at the end of the file.
-      {"[other]\nx = 1",                         "[other]\nx = 1\n[system]\nkeyboard = uk\n"  },
+      {"[other]\nx = 1",                         "[other]\nx = 1\n[system]\nkeyboard = uk\n"      },
   };
   const owned_setting keyboard[] = {
       {"system", "keyboard", "uk"}
@@ -221,36 +223,65 @@ TEST_F(SettingsEdit, ChangesTheLineTheLibraryReadsAndAddsAtTheSectionEnd) {
 
 TEST_F(SettingsEdit, ValuesCannotSwallowTheNextLine) {
   const owned_setting broken[] = {
-      {"system", "keyboard", "a\nb"      },
-      {"system", "language", "caf\xe9"   },
-      {"sound",  "patches",  "abc\xff"   }, // would take the line break and 7 bytes after it
-      {"sound",  "quality",  "1\xe9\n2"  }, // a wide character with a line break inside
-      {"mouse",  "mouse",    "m\xc3\x00x"},
+      {"system", "keyboard",  "a\nb"               },
+      {"system", "language",  "caf\xe9"            },
+      {"sound",  "patches",   "abc\xff"            }, // would take the line break and 7 bytes after it
+      {"sound",  "quality",   "1\xe9\n2"           }, // a wide character with a line break inside
+      {"mouse",  "mouse",     "m\xc3\x00x"         },
+      {"sound",  "midi_card", "a\xc0\x8d[joystick]"}, // an overlong carriage return: a header
+      {"sound",  "digi_card", "OSS\x8anew = 1"     }, // a lone 0x8a is read as a line feed
   };
   const std::string text = edit_settings(
-      "[system]\nafter = 1\n[sound]\npatches = p\nquality = 0\n\n[custom]\nk = 1\n", broken, 5);
+      "[system]\nafter = 1\n[sound]\npatches = p\nquality = 0\n\n[custom]\nk = 1\n", broken, 7);
   EXPECT_EQ(text,
             "[system]\nafter = 1\nkeyboard = a\nlanguage = caf\n[sound]\npatches = abc\n"
-            "quality = 1\n\n[custom]\nk = 1\n[mouse]\nmouse = m\n");
+            "quality = 1\nmidi_card = a\ndigi_card = OSS\n\n[custom]\nk = 1\n[mouse]\nmouse = m\n");
   EXPECT_EQ(library_value(text, "system", "after"), "1");
   EXPECT_EQ(library_value(text, "custom", "k"), "1");
+  // No cut-off rest of a value is read as a key or a header of its own.
+  const library_reading expected = {
+      {{"system", "after"},    "1"  },
+      {{"system", "keyboard"}, "a"  },
+      {{"system", "language"}, "caf"},
+      {{"sound", "patches"},   "abc"},
+      {{"sound", "quality"},   "1"  },
+      {{"sound", "digi_card"}, "OSS"},
+      {{"sound", "midi_card"}, "a"  },
+      {{"custom", "k"},        "1"  },
+      {{"mouse", "mouse"},     "m"  },
+  };
+  EXPECT_EQ(read_through_library(text), expected);
 }
 
 // A line whose old value hid a line break and a header in a wide character (0xff takes eight
 // bytes, whatever they are): the header stays in the file and is a header again, and a key the
-// setup owns that it hid is found and changed.
+// setup owns that it hid is found and changed. Where the hidden bytes, read afresh, would swallow
+// the next line or hold a character the reader loops on or misreads, the old line stays whole
+// after the new one. The foreign key (section, key) reads "1" afterwards.
 TEST_F(SettingsEdit, HeadersHiddenByAnOldValueStay) {
   struct Case {
-    const char *old_text, *new_text;
+    const char *old_text, *new_text, *section, *key;
   } cases[] = {
       {"[sound]\npatches = abc\xff\n\n[custom]\nk = 1\n",
-       "[sound]\npatches = p\n\n[custom]\nk = 1\n[system]\nkeyboard = uk\n"              },
+       "[sound]\npatches = p\n\n[custom]\nk = 1\n[system]\nkeyboard = uk\n",                       "custom", "k"},
       {"[sound]\r\npatches = abc\xff\r\n\r\n[custom]\r\nk = 1\r\n",
-       "[sound]\r\npatches = p\r\n\r\n[custom]\r\nk = 1\r\n[system]\r\nkeyboard = uk\r\n"},
+       "[sound]\r\npatches = p\r\n\r\n[custom]\r\nk = 1\r\n[system]\r\nkeyboard = uk\r\n",         "custom",
+       "k"                                                                                                      },
       {"[sound]\npatches = a\xff\n\n[system]\nkeyboard = de\nx = 1\n",
-       "[sound]\npatches = p\n\n[system]\nkeyboard = uk\nx = 1\n"                        },
+       "[sound]\npatches = p\n\n[system]\nkeyboard = uk\nx = 1\n",                                 "system", "x"},
       {"[sound]\npatches = \xf0\n[x]\nk = 1\n",
-       "[sound]\npatches = p\n[x]\nk = 1\n[system]\nkeyboard = uk\n"                     },
+       "[sound]\npatches = p\n[x]\nk = 1\n[system]\nkeyboard = uk\n",                              "x",      "k"},
+ // Read afresh, the 0xe0 would take the line break and "[" of the header after it.
+      {"[sound]\npatches = \xff\nk=123\xe0\n[hdr]\nh = 1\n",
+       "[sound]\npatches = p\npatches = \xff\nk=123\xe0\n[hdr]\nh = 1\n[system]\nkeyboard = uk\n", "hdr",    "h"},
+ // Read afresh, 0xff and seven continuation bytes decode to a negative code.
+      {"[sound]\npatches = \xff\nx = 1\xff\x9f\x9f\x9f\x9f\x9f\x9f\x9f\n[hdr]\nh = 1\n",
+       "[sound]\npatches = p\npatches = \xff\nx = 1\xff\x9f\x9f\x9f\x9f\x9f\x9f\x9f\n[hdr]\nh = 1\n"
+       "[system]\nkeyboard = uk\n",                                                                "hdr",    "h"},
+ // Read afresh, fd bf bf bf bf bf is a character the reader loops on.
+      {"[sound]\npatches = \xff\nx = \xfd\xbf\xbf\xbf\xbf\xbf\n[hdr]\nh = 1\n",
+       "[sound]\npatches = p\npatches = \xff\nx = \xfd\xbf\xbf\xbf\xbf\xbf\n[hdr]\nh = 1\n"
+       "[system]\nkeyboard = uk\n",                                                                "hdr",    "h"},
   };
   const owned_setting owned[] = {
       {"sound",  "patches",  "p" },
@@ -260,8 +291,11 @@ TEST_F(SettingsEdit, HeadersHiddenByAnOldValueStay) {
     SCOPED_TRACE(c.old_text);
     const std::string text = edit_settings(c.old_text, owned, 2);
     EXPECT_EQ(text, c.new_text);
+    // Another text may hold bytes the library's reader never returns from.
+    if (text != c.new_text) continue;
     EXPECT_EQ(library_value(text, "sound", "patches"), "p");
     EXPECT_EQ(library_value(text, "system", "keyboard"), "uk");
+    EXPECT_EQ(library_value(text, c.section, c.key), "1");
   }
 }
 
