@@ -1,0 +1,74 @@
+// Where a frame goes on a screen of another size and how each screen pixel samples it.
+#include "present_geometry.h"
+
+namespace {
+
+long long floor_div(long long a, long long b) {
+  const long long q = a / b;
+  return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
+
+// The largest rectangle of the frame's aspect in sw x sh, centred; sizes rounded to nearest.
+present_rect fitted(int fw, int fh, int sw, int sh) {
+  present_rect r;
+  if (static_cast<long long>(sw) * fh <= static_cast<long long>(sh) * fw) {
+    r.w = sw;
+    r.h = static_cast<int>((2LL * sw * fh + fw) / (2LL * fw));
+  } else {
+    r.h = sh;
+    r.w = static_cast<int>((2LL * sh * fw + fh) / (2LL * fh));
+  }
+  r.x = (sw - r.w) / 2;
+  r.y = (sh - r.h) / 2;
+  return r;
+}
+
+}  // namespace
+
+int whole_multiple(int fw, int fh, int w, int h) {
+  const int n = w / fw < h / fh ? w / fw : h / fh;
+  return n < 1 ? 1 : n;
+}
+
+present_rect picture_rect(int look, int fw, int fh, int sw, int sh) {
+  if (sw < fw || sh < fh || look != LOOK_INTEGER) return fitted(fw, fh, sw, sh);
+  const int n = whole_multiple(fw, fh, sw, sh);
+  return {(sw - n * fw) / 2, (sh - n * fh) / 2, n * fw, n * fh};
+}
+
+void scale_axis(int look, int src, int dst, scale_tap *taps) {
+  // Sharp samples a picture enlarged n times with nearest pixels, bilinearly: blending happens
+  // only where a step of that picture falls between two screen pixels. Smooth samples the
+  // frame itself; a whole multiple needs no blending at all.
+  int n = dst / src;
+  if (n < 1) n = 1;
+  const bool nearest = look != LOOK_SMOOTH && dst % src == 0;
+  const long long steps = look == LOOK_SMOOTH ? src : static_cast<long long>(n) * src;
+  const long long per_pixel = look == LOOK_SMOOTH ? 1 : n;
+  for (int x = 0; x < dst; ++x) {
+    if (nearest) {
+      taps[x] = {static_cast<int>(static_cast<long long>(x) * src / dst), 0};
+      continue;
+    }
+    // Position of the pixel's centre on the sampled picture, in 256ths, less half a pixel.
+    const long long t = floor_div((2LL * x + 1) * steps * 256, 2LL * dst) - 128;
+    long long i = floor_div(t, 256);
+    int weight = static_cast<int>(t - i * 256);
+    if (i < 0) i = 0, weight = 0;
+    if (i >= steps - 1) i = steps - 1, weight = 0;
+    const long long here = i / per_pixel;
+    const long long next = (i + 1) / per_pixel;
+    if (here == next) weight = 0;
+    taps[x] = {static_cast<int>(here), weight};
+  }
+}
+
+int map_to_frame(int pos, int origin, int size, int frame_size, int lo, int hi) {
+  const long long i = floor_div(static_cast<long long>(pos - origin) * frame_size, size);
+  return i < lo ? lo : i > hi ? hi : static_cast<int>(i);
+}
+
+int map_from_frame(int index, int origin, int size, int frame_size) {
+  return origin + static_cast<int>(
+                      floor_div(static_cast<long long>(index) * size + frame_size - 1, frame_size));
+}
