@@ -30,7 +30,8 @@ namespace {
 enum { SCALE_MAX = 16, SIZE_MAX_PIXELS = 16384 };
 
 int misuse(const char *what, const char *value) {
-  std::fprintf(stderr, "%s: %s, not \"%s\"\n", program_invocation_short_name, what, value);
+  std::fprintf(stderr, "%s: %s, not \"%s\"; see %s --help\n", program_invocation_short_name, what,
+               value, program_invocation_short_name);
   return COMMAND_LINE_MISUSE;
 }
 

@@ -596,11 +596,13 @@ void present_poll(void) {
 }
 
 int present_mouse_x(void) {
+  if (picture.w <= 0) return mouse_x;  // before the present starts: the library's own
   return map_to_frame(mouse_x, picture.x, picture.w, setup.frame_w, range_x1.load(),
                       range_x2.load());
 }
 
 int present_mouse_y(void) {
+  if (picture.h <= 0) return mouse_y;
   return map_to_frame(mouse_y, picture.y, picture.h, setup.frame_h, range_y1.load(),
                       range_y2.load());
 }

@@ -37,29 +37,31 @@ present_rect picture_rect(int look, int fw, int fh, int sw, int sh) {
 }
 
 void scale_axis(int look, int src, int dst, scale_tap *taps) {
-  // Sharp samples a picture enlarged n times with nearest pixels, bilinearly: blending happens
-  // only where a step of that picture falls between two screen pixels. Smooth samples the
-  // frame itself; a whole multiple needs no blending at all.
-  int n = dst / src;
-  if (n < 1) n = 1;
-  const bool nearest = look != LOOK_SMOOTH && dst % src == 0;
-  const long long steps = look == LOOK_SMOOTH ? src : static_cast<long long>(n) * src;
-  const long long per_pixel = look == LOOK_SMOOTH ? 1 : n;
+  const bool smooth = look == LOOK_SMOOTH || dst < src;
   for (int x = 0; x < dst; ++x) {
-    if (nearest) {
-      taps[x] = {static_cast<int>(static_cast<long long>(x) * src / dst), 0};
+    if (!smooth) {
+      // Screen pixel x covers the frame from x * src / dst to (x + 1) * src / dst. Inside one
+      // frame pixel it is that pixel; where two frame pixels meet it mixes them by how much of
+      // each it covers, so every frame pixel is a solid block with at most one mixed row or
+      // column at its edge (at a whole multiple, none).
+      const long long left = static_cast<long long>(x) * src;  // in 1/dst frame pixels
+      const long long right = left + src;
+      const long long boundary = right / dst;  // frame pixel where it ends
+      if (boundary * dst > left && boundary * dst < right) {
+        const long long covered = right - boundary * dst;  // of the next pixel
+        taps[x] = {static_cast<int>(boundary - 1), static_cast<int>(covered * 256 / src)};
+      } else {
+        taps[x] = {static_cast<int>(left / dst), 0};
+      }
       continue;
     }
-    // Position of the pixel's centre on the sampled picture, in 256ths, less half a pixel.
-    const long long t = floor_div((2LL * x + 1) * steps * 256, 2LL * dst) - 128;
+    // Bilinear: the pixel's centre on the frame, in 256ths, less half a pixel.
+    const long long t = floor_div((2LL * x + 1) * src * 256, 2LL * dst) - 128;
     long long i = floor_div(t, 256);
     int weight = static_cast<int>(t - i * 256);
     if (i < 0) i = 0, weight = 0;
-    if (i >= steps - 1) i = steps - 1, weight = 0;
-    const long long here = i / per_pixel;
-    const long long next = (i + 1) / per_pixel;
-    if (here == next) weight = 0;
-    taps[x] = {static_cast<int>(here), weight};
+    if (i >= src - 1) i = src - 1, weight = 0;
+    taps[x] = {static_cast<int>(i), weight};
   }
 }
 

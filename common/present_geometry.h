@@ -2,8 +2,9 @@
 // point of the screen maps back onto the frame.
 #pragma once
 
-// How the frame is scaled: the largest whole multiple, then a smooth step up to fill the screen
-// (sharp); whole multiples only (integer); or a plain bilinear scale to fill (smooth).
+// How the frame is scaled: to fill the screen with every frame pixel a solid block of screen
+// pixels and only the screen pixels where two frame pixels meet mixed (sharp); in whole
+// multiples only (integer); or bilinear to fill (smooth).
 enum { LOOK_SHARP = 0, LOOK_INTEGER = 1, LOOK_SMOOTH = 2, LOOK_COUNT = 3 };
 
 struct present_rect {
