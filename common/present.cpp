@@ -246,6 +246,8 @@ void lay_out(void) {
     plan_scale(&plan, choice.look, setup.frame_w, setup.frame_h, picture.w, picture.h);
     canvas = create_bitmap_ex(32, picture.w, picture.h);
   }
+  // A mode sets the library's pixel layouts, so the conversion is made again for each.
+  colours.clear();
   pointer_scale = sh / 720 > 1 ? sh / 720 : 1;
   if (pointer_wide) destroy_bitmap(pointer_wide);
   pointer_wide = nullptr;
@@ -496,7 +498,7 @@ int gui_pointer_x(void) {
 int present_start(const present_setup &s) {
   setup = s;
   choice = {false, 0, 0, LOOK_SHARP};
-  choice_path = display_choice_path(setup.choice_file);
+  choice_path = setup.choice_file ? display_choice_path(setup.choice_file) : std::string();
   std::string error;
   if (!choice_path.empty() && read_display_choice(choice_path.c_str(), &choice, &error) != 0)
     std::fprintf(stderr, "%s: %s; the default display is used.\n", setup.program, error.c_str());
