@@ -57,6 +57,7 @@ PALETTE pointer_palette;
 int pointer_scale = 1;
 int last_pointer_x = -1, last_pointer_y = -1;
 bool last_pointer_shown;
+BITMAP *mouse_range_for;  // the real screen the library's mouse range was set for
 std::atomic<int> range_x1{0}, range_y1{0}, range_x2{0}, range_y2{0};
 
 std::mutex lock;
@@ -130,6 +131,18 @@ void frame_hide_mouse(void) {
 
 void frame_move_mouse(int, int) {}
 
+// The library takes its screen down by itself when the program ends on a signal: it is given its
+// own screen and driver back first, with the present thread stopped.
+void frame_exit(BITMAP *) {
+  stopping.store(true);
+  const auto end = clock_type::now() + std::chrono::milliseconds(200);
+  while (!lock.try_lock() && clock_type::now() < end) std::this_thread::yield();
+  gfx_driver = real_driver;
+  screen = real_screen;
+  if (real_driver->exit) real_driver->exit(real_screen);
+  real_driver = nullptr;
+}
+
 // `screen` and the driver become the frame's; the library keeps drawing where it always did.
 void enter_frame(void) {
   real_screen = screen;
@@ -143,12 +156,32 @@ void enter_frame(void) {
   frame_driver.show_mouse = frame_show_mouse;
   frame_driver.hide_mouse = frame_hide_mouse;
   frame_driver.move_mouse = frame_move_mouse;
+  frame_driver.exit = frame_exit;
   gfx_driver = &frame_driver;
   gfx_capabilities |= GFX_HW_CURSOR;
   screen = frame;
   set_color_depth(setup.frame_depth);
-  // The whole real screen reports the pointer; the frame's range is applied when it is mapped.
+  mouse_range_for = nullptr;
+}
+
+// The whole real screen reports the pointer; the frame's range is applied when it is mapped.
+// The library sets the range from the screen's size when the mouse is installed, which is the
+// frame's once the present runs, so it is set again once the mouse is there.
+void keep_real_mouse_range(void) {
+  if (!_mouse_installed || mouse_range_for == real_screen || !real_screen) return;
   set_mouse_range(0, 0, real_screen->w - 1, real_screen->h - 1);
+  mouse_range_for = real_screen;
+  // The library held the pointer inside the frame's size until now: it is put back where the
+  // X server has it.
+  if (!_xwin.display) return;
+  Window root, child;
+  int root_x, root_y, x, y;
+  unsigned buttons;
+  XLOCK();
+  const Bool got =
+      XQueryPointer(_xwin.display, _xwin.window, &root, &child, &root_x, &root_y, &x, &y, &buttons);
+  XUNLOCK();
+  if (got && x >= 0 && y >= 0 && x < real_screen->w && y < real_screen->h) position_mouse(x, y);
 }
 
 void leave_frame(void) {
@@ -567,6 +600,7 @@ void present_step_window(int step) {
 
 void present_poll(void) {
   if (!real_driver || screen != frame) return;
+  keep_real_mouse_range();
   if (keyboard_driver && keyboard_callback != filter_key) {
     program_key_filter = keyboard_callback;
     keyboard_callback = filter_key;
@@ -599,12 +633,14 @@ void present_poll(void) {
 
 int present_mouse_x(void) {
   if (picture.w <= 0) return mouse_x;  // before the present starts: the library's own
+  keep_real_mouse_range();
   return map_to_frame(mouse_x, picture.x, picture.w, setup.frame_w, range_x1.load(),
                       range_x2.load());
 }
 
 int present_mouse_y(void) {
   if (picture.h <= 0) return mouse_y;
+  keep_real_mouse_range();
   return map_to_frame(mouse_y, picture.y, picture.h, setup.frame_h, range_y1.load(),
                       range_y2.load());
 }
