@@ -450,18 +450,6 @@ void save_choice(void) {
                  error.c_str());
 }
 
-// The keys of a switch are let go while the window changes, and the library may miss their
-// release: they are taken as released, so that a later Enter is not read as Alt+Enter again.
-void release_switch_keys(void) {
-  static const int KEYS[] = {KEY_ALT,   KEY_ALTGR,     KEY_LCONTROL, KEY_RCONTROL,
-                             KEY_ENTER, KEY_ENTER_PAD, KEY_F11,      KEY_EQUALS,
-                             KEY_MINUS, KEY_PLUS_PAD,  KEY_MINUS_PAD};
-  for (int k : KEYS) _key[k] = key[k] = 0;
-  const int held = KB_ALT_FLAG | KB_CTRL_FLAG;
-  _key_shifts &= ~held;
-  key_shifts &= ~held;
-}
-
 // A new mode for the choice, the frame and everything on it kept.
 void switch_mode(void) {
   PALETTE palette;
@@ -481,7 +469,6 @@ void switch_mode(void) {
   set_palette(palette);
   if (setup.after_mode) setup.after_mode();
   if (was_shown) show_mouse(screen);
-  release_switch_keys();
   std::lock_guard<std::mutex> hold(lock);
   render(true);
 }

@@ -6,6 +6,9 @@
 #             same picture; F11: back in full screen
 #   alert     the Locale page's alert (no keyboard.dat): Alt+Enter keeps it open (the Enter is
 #             taken, not pressed on the alert); a click on its Ok in the window closes it
+#   resize    the setup's window resized from outside (as a window manager does) gets a picture
+#             of the new size; Ctrl+Minus and Ctrl+Plus step to the whole multiples below and
+#             above; the last size is remembered
 set -u
 case_name=$1
 dist=$(cd "$2" && pwd)
@@ -25,6 +28,9 @@ alt_enter() {
 # The sizes of the programs' top-level windows (the managed one, and the full screen's own).
 window_size() { xwininfo -root -tree | grep '("vell' | grep -o ' [0-9]*x[0-9]*+' | tr -d ' +' | xargs; }
 is_window() { window_size | grep -qw "$1"; }
+
+# The window size the setup remembers is $1.
+remembered() { grep -q "^window = $1\$" "$(choice_file setup-display.cfg)" 2>/dev/null; }
 
 start_in() {
   (cd "$1" && HOME="$1" exec "./$2" "${@:3}" >"$1/stdout" 2>"$1/stderr") &
@@ -97,6 +103,37 @@ dialog | alert)
   wait_until 15 is_window 1920x1080 || fail "F11 gave no full screen: $(window_size)"
   grep -q '^screen = full screen$' "$(choice_file setup-display.cfg)" || fail "the full screen is not remembered"
   grep -q '^look = integer$' "$(choice_file setup-display.cfg)" || fail "the look is not remembered"
+  kill "$pid"
+  wait "$pid" 2>/dev/null
+  pid=""
+  ;;
+resize)
+  mkdir -p "$work/setup"
+  cp "$dist/setup" "$work/setup/"
+  start_in "$work/setup" setup --windowed
+  wait_until 30 is_window 1600x1000 || fail "no 1600x1000 window: $(window_size)"
+  wm_window=$(xwininfo -root -tree | grep '"Vell Setup"' | awk '{print $1}')
+  xdotool windowsize "$wm_window" 1000 700
+  wait_until 15 remembered 1000x700 || fail "the resized window is not followed: $(window_size)"
+  # The picture, 1000x625 at y = 37, fills the new window's width.
+  xdotool mousemove 500 690
+  E2E_REGION=1000x700+0+0
+  wait_settled none || fail "the resized window did not settle"
+  [ "$(screenshot -crop 1000x1+0+350 +repage -format '%[fx:maxima.r]' info:)" != 0 ] ||
+    fail "no picture across the resized window"
+  [ "$(screenshot -crop 1000x30+0+0 +repage -format '%[fx:maxima.r]' info:)" = 0 ] ||
+    fail "the rows above the picture are not black"
+  # Without a window manager the keys go to the window under the pointer: it stays inside.
+  xdotool mousemove 100 100
+  xdotool keydown ctrl keydown minus
+  sleep 0.1
+  xdotool keyup minus keyup ctrl
+  wait_until 15 remembered 960x600 || fail "Ctrl+Minus gave no 960x600 window: $(window_size)"
+  xdotool keydown ctrl keydown equal
+  sleep 0.1
+  xdotool keyup equal keyup ctrl
+  wait_until 15 remembered 1280x800 || fail "Ctrl+Plus gave no 1280x800 window: $(window_size)"
+  is_window 1280x800 || fail "the window is not 1280x800: $(window_size)"
   kill "$pid"
   wait "$pid" 2>/dev/null
   pid=""
