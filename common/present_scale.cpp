@@ -14,6 +14,20 @@ inline uint32_t blend(uint32_t a, uint32_t b, uint32_t w) {
   return rb | g;
 }
 
+// A picture row mixed from two: the three rows never overlap, so the loop runs on vectors.
+void blend_rows(uint32_t *__restrict out, const uint32_t *__restrict a,
+                const uint32_t *__restrict b, uint32_t w, int n) {
+  for (int x = 0; x < n; ++x) out[x] = blend(a[x], b[x], w);
+}
+
+// A frame row scaled across: every pixel mixed from its two taps (a weight of 0 leaves the first
+// as it is), with no branch in the loop.
+void scale_across(uint32_t *__restrict out, const uint32_t *__restrict in,
+                  const uint32_t *__restrict from, const uint32_t *__restrict next,
+                  const uint32_t *__restrict weight, int n) {
+  for (int x = 0; x < n; ++x) out[x] = blend(in[from[x]], in[next[x]], weight[x]);
+}
+
 void convert_row(BITMAP *src, int y, const uint32_t *table, uint32_t *out) {
   const int w = src->w;
   switch (bitmap_color_depth(src)) {
@@ -43,13 +57,8 @@ const uint32_t *wide_row(BITMAP *src, int y, const uint32_t *table, scale_plan *
   convert_row(src, y, table, plan->converted.data());
   const uint32_t *in = plan->converted.data();
   uint32_t *out = plan->wide[slot].data();
-  const int last = plan->src_w - 1;
-  for (int x = 0; x < plan->dst_w; ++x) {
-    const scale_tap t = plan->columns[static_cast<size_t>(x)];
-    out[x] = t.weight ? blend(in[t.index], in[t.index < last ? t.index + 1 : last],
-                              static_cast<uint32_t>(t.weight))
-                      : in[t.index];
-  }
+  scale_across(out, in, plan->column_from.data(), plan->column_next.data(),
+               plan->column_weight.data(), plan->dst_w);
   plan->wide_row[slot] = y;
   return out;
 }
@@ -65,6 +74,15 @@ void plan_scale(scale_plan *plan, int look, int src_w, int src_h, int dst_w, int
   plan->columns.resize(static_cast<size_t>(dst_w));
   plan->rows.resize(static_cast<size_t>(dst_h));
   scale_axis(look, src_w, dst_w, plan->columns.data());
+  plan->column_from.resize(static_cast<size_t>(dst_w));
+  plan->column_next.resize(static_cast<size_t>(dst_w));
+  plan->column_weight.resize(static_cast<size_t>(dst_w));
+  for (size_t x = 0; x < static_cast<size_t>(dst_w); ++x) {
+    const scale_tap t = plan->columns[x];
+    plan->column_from[x] = static_cast<uint32_t>(t.index);
+    plan->column_next[x] = static_cast<uint32_t>(t.index < src_w - 1 ? t.index + 1 : t.index);
+    plan->column_weight[x] = static_cast<uint32_t>(t.weight);
+  }
   scale_axis(look, src_h, dst_h, plan->rows.data());
   plan->converted.resize(static_cast<size_t>(src_w));
   for (std::vector<uint32_t> &row : plan->wide) row.resize(static_cast<size_t>(dst_w));
@@ -110,7 +128,6 @@ void scale_frame(BITMAP *src, const uint32_t *table, scale_plan *plan, BITMAP *d
       continue;
     }
     const uint32_t *b = wide_row(src, t.index < last ? t.index + 1 : last, table, plan);
-    const uint32_t w = static_cast<uint32_t>(t.weight);
-    for (int x = 0; x < plan->dst_w; ++x) out[x] = blend(a[x], b[x], w);
+    blend_rows(out, a, b, static_cast<uint32_t>(t.weight), plan->dst_w);
   }
 }

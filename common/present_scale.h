@@ -15,9 +15,10 @@ struct scale_plan {
   int look;
   int src_w, src_h, dst_w, dst_h;
   std::vector<scale_tap> columns, rows;
-  std::vector<uint32_t> converted;  // one frame row in 32 bits
-  std::vector<uint32_t> wide[2];    // two frame rows scaled across
-  int wide_row[2];                  // which frame row each holds, -1 for none
+  std::vector<uint32_t> column_from, column_next, column_weight;  // the columns' taps, apart
+  std::vector<uint32_t> converted;                                // one frame row in 32 bits
+  std::vector<uint32_t> wide[2];                                  // two frame rows scaled across
+  int wide_row[2];  // which frame row each holds, -1 for none
 };
 
 void plan_scale(scale_plan *plan, int look, int src_w, int src_h, int dst_w, int dst_h);
