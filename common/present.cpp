@@ -137,6 +137,9 @@ void frame_exit(BITMAP *) {
   stopping.store(true);
   const auto end = clock_type::now() + std::chrono::milliseconds(200);
   while (!lock.try_lock() && clock_type::now() < end) std::this_thread::yield();
+  // The thread waits on the lock held here until the process is gone; a joinable thread left at
+  // exit would abort it.
+  if (presenter.joinable()) presenter.detach();
   gfx_driver = real_driver;
   screen = real_screen;
   if (real_driver->exit) real_driver->exit(real_screen);
