@@ -7,6 +7,7 @@ build=${1:-$root/build}
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 echo "| screen | picture | frame ms | floor ms | frame/floor | game+X CPU in play | today's 800x600 | ratio |"
+# The frame makes again only the rows that changed; the floor scales and copies every row.
 echo "|---|---|---|---|---|---|---|---|"
 for size in 1024x768 1366x768 1920x1080 2560x1440 3840x2160 1280x1024; do
   (cd "$build/dist" && "$root/tests/support/with_xvfb.sh" "${size}x24" "$build/bench/present_bench" \

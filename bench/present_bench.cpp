@@ -62,7 +62,17 @@ double server_cpu(void) {
   return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-// The game started as it starts, in play, on the full screen of this X server.
+// A player that keeps the catcher under the object lowest over the field, so that play goes on
+// with objects in flight instead of ending.
+int follow_lowest(void) {
+  const bouncer *lowest = nullptr;
+  for (const bouncer &b : bouncers)
+    if (b.active && b.x < 700 && (!lowest || b.y > lowest->y)) lowest = &b;
+  return lowest ? static_cast<int>(lowest->x) : 400;
+}
+
+// The game started as it starts, in play, on the full screen of this X server, a minute into a
+// game so that objects are in flight.
 const char *start(void) {
   static const char *failure = nullptr;
   static bool started = false;
@@ -79,10 +89,15 @@ const char *start(void) {
   game_font.visible = -1;
   start_new_game();
   seed_random(1);
+  catcher_mouse_x = follow_lowest;
+  for (int i = 0; i < 60 * TICKS_PER_SECOND; ++i) game_step();
+  if (tries < 1) return failure = "the player lost the game before it was measured";
   return nullptr;
 }
 
+// One step and its frame; a game lost along the way starts again.
 void play_frame(void) {
+  if (tries < 1) start_new_game();
   game_step();
   draw_play_frame();
 }
@@ -101,8 +116,11 @@ void BM_frame(benchmark::State &state) {
     present_blit(back_buffer);
   }
   const present_state now = present_now();
+  int flying = 0;
+  for (const bouncer &b : bouncers) flying += b.active != 0;
   state.SetLabel(std::to_string(now.picture.w) + "x" + std::to_string(now.picture.h) + " of " +
-                 std::to_string(now.real_screen->w) + "x" + std::to_string(now.real_screen->h));
+                 std::to_string(now.real_screen->w) + "x" + std::to_string(now.real_screen->h) +
+                 ", " + std::to_string(flying) + " in flight");
 }
 BENCHMARK(BM_frame)->UseRealTime()->Unit(benchmark::kMillisecond);
 
@@ -123,9 +141,10 @@ void BM_floor(benchmark::State &state) {
   std::vector<uint32_t> colours;
   fill_colour_table(16, &colours);
   BITMAP *canvas = create_bitmap_ex(32, now.picture.w, now.picture.h);
+  int first, last;
   for (auto _ : state) {
     play_frame();
-    scale_frame(back_buffer, colours.data(), &plan, canvas);
+    scale_frame(back_buffer, colours.data(), &plan, canvas, nullptr, &first, &last);
     blit(canvas, now.real_screen, 0, 0, now.picture.x, now.picture.y, now.picture.w, now.picture.h);
   }
   destroy_bitmap(canvas);
@@ -142,11 +161,12 @@ void floor_part(benchmark::State &state, bool scale) {
   std::vector<uint32_t> colours;
   fill_colour_table(16, &colours);
   BITMAP *canvas = create_bitmap_ex(32, now.picture.w, now.picture.h);
+  int first, last;
   play_frame();
-  scale_frame(back_buffer, colours.data(), &plan, canvas);
+  scale_frame(back_buffer, colours.data(), &plan, canvas, nullptr, &first, &last);
   for (auto _ : state) {
     if (scale)
-      scale_frame(back_buffer, colours.data(), &plan, canvas);
+      scale_frame(back_buffer, colours.data(), &plan, canvas, nullptr, &first, &last);
     else
       blit(canvas, now.real_screen, 0, 0, now.picture.x, now.picture.y, now.picture.w,
            now.picture.h);

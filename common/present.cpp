@@ -43,7 +43,8 @@ BITMAP *canvas;      // the scaled picture, 32 bits
 BITMAP *compose;     // frame and pointer, for a screen of the frame's size
 BITMAP *last_frame;  // the frame shown last
 PALETTE last_palette;
-std::vector<uint32_t> colours;  // frame pixel to 32 bits
+std::vector<uint32_t> colours;      // frame pixel to 32 bits
+std::vector<uint8_t> changed_rows;  // frame rows that differ from the frame shown last
 PALETTE colours_palette;
 bool layout_changed;
 
@@ -79,14 +80,6 @@ long long now_ms(void) {
 bool same_palette(const RGB *a, const RGB *b) {
   for (int i = 0; i < PAL_SIZE; ++i)
     if (a[i].r != b[i].r || a[i].g != b[i].g || a[i].b != b[i].b) return false;
-  return true;
-}
-
-bool same_bitmap(BITMAP *a, BITMAP *b) {
-  const size_t bytes =
-      static_cast<size_t>(a->w) * static_cast<size_t>(BYTES_PER_PIXEL(bitmap_color_depth(a)));
-  for (int y = 0; y < a->h; ++y)
-    if (std::memcmp(a->line[y], b->line[y], bytes) != 0) return false;
   return true;
 }
 
@@ -391,7 +384,21 @@ void pointer_position(int *x, int *y) {
   *y = mouse_y < top ? top : mouse_y > bottom ? bottom : mouse_y;
 }
 
-// Shows the frame when it, the palette, the pointer or the layout changed. Called with the lock.
+// Marks the frame rows that differ from the frame shown last; true when any does.
+bool mark_changed_rows(void) {
+  const size_t bytes =
+      static_cast<size_t>(frame->w) * static_cast<size_t>(BYTES_PER_PIXEL(setup.frame_depth));
+  bool any = false;
+  for (int y = 0; y < frame->h; ++y) {
+    changed_rows[static_cast<size_t>(y)] =
+        std::memcmp(frame->line[y], last_frame->line[y], bytes) != 0;
+    any = any || changed_rows[static_cast<size_t>(y)];
+  }
+  return any;
+}
+
+// Shows the frame when it, the palette, the pointer or the layout changed; a scaled picture is
+// made again, and copied, only in the rows that changed. Called with the lock.
 void render(bool force) {
   if (!real_screen || !frame) return;
   PALETTE palette;
@@ -399,11 +406,15 @@ void render(bool force) {
   const bool shown = pointer_shown.load() && pointer_sprite;
   int px = -1, py = -1;
   if (shown) pointer_position(&px, &py);
-  const bool same = !force && !layout_changed && same_bitmap(frame, last_frame) &&
-                    (setup.frame_depth != 8 || same_palette(palette, last_palette)) &&
-                    shown == last_pointer_shown &&
-                    (!shown || (px == last_pointer_x && py == last_pointer_y));
-  if (same) return;
+  const bool palette_same = setup.frame_depth != 8 || same_palette(palette, last_palette);
+  const bool pointer_same =
+      shown == last_pointer_shown && (!shown || (px == last_pointer_x && py == last_pointer_y));
+  // Every row is made again when more than the frame's pixels changed: the pointer is drawn on
+  // the picture, and a palette or a new screen changes every pixel.
+  const bool whole = force || layout_changed || !palette_same || !pointer_same || shown;
+  changed_rows.resize(static_cast<size_t>(frame->h));
+  const bool frame_changed = mark_changed_rows();
+  if (!whole && !frame_changed && pointer_same) return;
   blit(frame, last_frame, 0, 0, 0, 0, frame->w, frame->h);
   std::memcpy(last_palette, palette, sizeof palette);
   last_pointer_shown = shown;
@@ -425,14 +436,17 @@ void render(bool force) {
     fill_colour_table(setup.frame_depth, &colours);
     std::memcpy(colours_palette, palette, sizeof palette);
   }
-  scale_frame(frame, colours.data(), &plan, canvas);
+  int first = 0, last = -1;
+  scale_frame(frame, colours.data(), &plan, canvas, whole ? nullptr : changed_rows.data(), &first,
+              &last);
   if (shown) {
     BITMAP *sprite = wide_pointer();
     if (sprite)
       draw_sprite(canvas, sprite, px - picture.x - pointer_focus_x * pointer_scale,
                   py - picture.y - pointer_focus_y * pointer_scale);
   }
-  blit(canvas, real_screen, 0, 0, picture.x, picture.y, picture.w, picture.h);
+  if (last >= first)
+    blit(canvas, real_screen, 0, first, picture.x, picture.y + first, picture.w, last - first + 1);
 }
 
 void present_loop(void) {

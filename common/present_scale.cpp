@@ -115,19 +115,29 @@ void fill_colour_table(int depth, std::vector<uint32_t> *table) {
   destroy_bitmap(wide);
 }
 
-void scale_frame(BITMAP *src, const uint32_t *table, scale_plan *plan, BITMAP *dst) {
+int scale_frame(BITMAP *src, const uint32_t *table, scale_plan *plan, BITMAP *dst,
+                const uint8_t *changed, int *first, int *last_row) {
   plan->wide_row[0] = plan->wide_row[1] = -1;  // the frame has changed since the last scale
   const int last = plan->src_h - 1;
   const size_t bytes = sizeof(uint32_t) * static_cast<size_t>(plan->dst_w);
+  int made = 0;
+  *first = plan->dst_h;
+  *last_row = -1;
   for (int y = 0; y < plan->dst_h; ++y) {
     const scale_tap t = plan->rows[static_cast<size_t>(y)];
+    const int next = t.weight && t.index < last ? t.index + 1 : t.index;
+    if (changed && !changed[t.index] && !changed[next]) continue;  // still what it was
+    if (*first > y) *first = y;
+    *last_row = y;
+    ++made;
     uint32_t *out = reinterpret_cast<uint32_t *>(dst->line[y]);
     const uint32_t *a = wide_row(src, t.index, table, plan);
     if (!t.weight) {
       std::memcpy(out, a, bytes);
       continue;
     }
-    const uint32_t *b = wide_row(src, t.index < last ? t.index + 1 : last, table, plan);
-    blend_rows(out, a, b, static_cast<uint32_t>(t.weight), plan->dst_w);
+    blend_rows(out, a, wide_row(src, next, table, plan), static_cast<uint32_t>(t.weight),
+               plan->dst_w);
   }
+  return made;
 }
