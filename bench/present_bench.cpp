@@ -66,7 +66,7 @@ double server_cpu(void) {
 // with objects in flight instead of ending.
 int follow_lowest(void) {
   const bouncer *lowest = nullptr;
-  for (const bouncer &b : bouncers)
+  for (const bouncer &b : game_play.bouncers)
     if (b.active && b.x < 700 && (!lowest || b.y > lowest->y)) lowest = &b;
   return lowest ? static_cast<int>(lowest->x) : 400;
 }
@@ -84,22 +84,21 @@ const char *start(void) {
   remove_int(tick_handler);  // each frame runs one step, and no others
   game_data = load_datafile(VELL_DATAFILE);
   if (!game_data) return failure = "the built vellres/vell.dat cannot be loaded";
-  reset_bouncers();
+  begin_game(&game_play);
   init_game_font();
   game_font.visible = -1;
   start_new_game();
   seed_random(1);
-  catcher_mouse_x = follow_lowest;
-  for (int i = 0; i < 60 * TICKS_PER_SECOND; ++i) game_step();
-  if (tries < 1) return failure = "the player lost the game before it was measured";
+  for (int i = 0; i < 60 * TICKS_PER_SECOND; ++i) game_step(&game_play, follow_lowest());
+  if (game_play.tries < 1) return failure = "the player lost the game before it was measured";
   return nullptr;
 }
 
 // One step and its frame; a game lost along the way starts again.
 void play_frame(void) {
-  if (tries < 1) start_new_game();
-  game_step();
-  draw_play_frame();
+  if (game_play.tries < 1) start_new_game();
+  game_step(&game_play, follow_lowest());
+  draw_play_frame(&game_play);
 }
 
 void count_cpu(benchmark::State &state, double wall, double own, double server) {
@@ -117,7 +116,7 @@ void BM_frame(benchmark::State &state) {
   }
   const present_state now = present_now();
   int flying = 0;
-  for (const bouncer &b : bouncers) flying += b.active != 0;
+  for (const bouncer &b : game_play.bouncers) flying += b.active != 0;
   state.SetLabel(std::to_string(now.picture.w) + "x" + std::to_string(now.picture.h) + " of " +
                  std::to_string(now.real_screen->w) + "x" + std::to_string(now.real_screen->h) +
                  ", " + std::to_string(flying) + " in flight");

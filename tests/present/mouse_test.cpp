@@ -96,10 +96,10 @@ TEST_F(Mouse, EachLanesCentreOnTheScaledPictureMovesTheCatcherThere) {
       const int x = map_from_frame(centre, r.x, r.w, 800);
       const int y = map_from_frame(580, r.y, r.h, 600);
       ASSERT_TRUE(move_to(x, y, centre, 580)) << LOOK_NAMES[look] << " lane " << lane.lane;
-      catcher_lane = 0;
-      update_catcher();
-      EXPECT_EQ(catcher_lane, lane.lane) << LOOK_NAMES[look];
-      EXPECT_EQ(catcher_x, lane.catcher_left) << LOOK_NAMES[look];
+      play_state state = {};
+      update_catcher(&state, present_mouse_x());  // the x the game loop gives a step
+      EXPECT_EQ(state.catcher_lane, lane.lane) << LOOK_NAMES[look];
+      EXPECT_EQ(state.catcher_x, lane.catcher_left) << LOOK_NAMES[look];
     }
     present_stop();
   }
