@@ -257,10 +257,9 @@ int set_mode(int driver, int w, int h, int *depth) {
   return -1;
 }
 
+// "an 800x600 window", "a 1600x1200 window".
 const char *article(int w) {
-  const std::string digits = std::to_string(w);
-  const bool vowel = digits[0] == '8' || digits.rfind("11", 0) == 0 || digits.rfind("18", 0) == 0;
-  return vowel && (digits.size() % 3 != 2 || digits[0] == '8') ? "an" : "a";
+  return std::to_string(w)[0] == '8' ? "an" : "a";
 }
 
 // Makes the picture's bitmaps for the real screen now set and blackens it.
@@ -409,12 +408,12 @@ void render(bool force) {
   const bool palette_same = setup.frame_depth != 8 || same_palette(palette, last_palette);
   const bool pointer_same =
       shown == last_pointer_shown && (!shown || (px == last_pointer_x && py == last_pointer_y));
-  // Every row is made again when more than the frame's pixels changed: the pointer is drawn on
-  // the picture, and a palette or a new screen changes every pixel.
-  const bool whole = force || layout_changed || !palette_same || !pointer_same || shown;
   changed_rows.resize(static_cast<size_t>(frame->h));
   const bool frame_changed = mark_changed_rows();
-  if (!whole && !frame_changed && pointer_same) return;
+  if (!force && !layout_changed && palette_same && pointer_same && !frame_changed) return;
+  // Every row is made again when more than the frame's pixels changed: a pointer is drawn on the
+  // picture (or was, and is to go), and a palette or a new screen changes every pixel.
+  const bool whole = force || layout_changed || !palette_same || shown || last_pointer_shown;
   blit(frame, last_frame, 0, 0, 0, 0, frame->w, frame->h);
   std::memcpy(last_palette, palette, sizeof palette);
   last_pointer_shown = shown;
