@@ -11,6 +11,7 @@
 #include "bitmap_font.h"
 #include "game_loop.h"
 #include "play_rules.h"
+#include "present.h"
 #include "startup.h"
 
 namespace {
@@ -187,12 +188,14 @@ BENCHMARK(BM_loop_pass)->UseRealTime();
 // retrace wait; without it, it tells what a pass costs.
 void loop_pass(benchmark::State &state, void (*compose)(void), bool paced) {
   if (!set_scene(state)) return;
+  BITMAP *real_screen = present_now().real_screen;
   for (auto _ : state) {
     poll_keyboard();
     poll_mouse();
     compose();
     if (paced) vsync();
-    blit(back_buffer, screen, 0, 0, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
+    // The bare copy to the X screen; `screen` is the present's frame.
+    blit(back_buffer, real_screen, 0, 0, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
   }
   state.SetItemsProcessed(state.iterations());
 }

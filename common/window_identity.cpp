@@ -1,8 +1,8 @@
 // What a desktop knows the programs' windows by: class, title and icon.
 #include "window_identity.h"
 
-#include <allegro.h>
 #include <X11/Xatom.h>
+#include <allegro.h>
 #include <xalleg.h>
 
 #include <cstdio>

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "display_choice.h"
 #include "option_table.h"
 
 game_settings game_options;
@@ -17,11 +18,6 @@ int show_help(const char *) {
 
 int show_version(const char *) {
   return print_version(GAME_COMMAND_LINE);
-}
-
-int ask_for_window(const char *) {
-  game_options.windowed = true;
-  return COMMAND_LINE_GO_ON;
 }
 
 int record_into(const char *path) {
@@ -61,7 +57,11 @@ int check_demo_options(void) {
 // clang-format off
 const command_option GAME_OPTIONS[] = {
   // long          short  value    apply           help
-  {"--windowed",   "-w",  nullptr, ask_for_window, "play in an 800x600 window instead of the full screen"},
+  {"--windowed",   "-w",  nullptr, ask_windowed,   HELP_WINDOWED                                        },
+  {"--full-screen", nullptr, nullptr, ask_full_screen, HELP_FULL_SCREEN                                   },
+  {"--scale",      nullptr, "N",   ask_scale,      HELP_SCALE                                           },
+  {"--window-size", nullptr, "WxH", ask_window_size, HELP_WINDOW_SIZE                                   },
+  {"--look",       nullptr, "LOOK", ask_look,      HELP_LOOK                                            },
   {"--help",       nullptr, nullptr, show_help,    "show this help and exit"                            },
   {"--record",     nullptr, "FILE", record_into,   "play as usual and write the session into the demo FILE"},
   {"--playdemo",   nullptr, "FILE", watch_demo,    "watch the demo FILE in real time (Esc stops it)"     },
@@ -81,6 +81,9 @@ const char GAME_DETAILS[] =
     "Files, relative to the working directory:\n"
     "  vellres/                 the game's data: vell.dat and the intro pictures (read)\n"
     "  log.txt                  the game's log, emptied at every start (written)\n"
+    "  ${XDG_CONFIG_HOME:-~/.config}/vell/display.cfg\n"
+    "                           window or full screen, window size and look (Alt+Enter or F11\n"
+    "                           switches, Ctrl+Plus and Ctrl+Minus size the window)\n"
     "The best result (highest level, most objects saved in one game) is kept in\n"
     "${XDG_STATE_HOME:-~/.local/state}/vell/best-result; demos neither read nor write it.\n"
     "A demo holds the seed, the catcher's x in every play step and the keys that started,\n"

@@ -3,7 +3,6 @@
 
 // What the options asked for; the start-up reads it.
 struct game_settings {
-  bool windowed;              // an 800x600 window instead of the full screen
   const char *record_path;    // --record: the demo to write at the end, or null
   const char *playdemo_path;  // --playdemo: the demo to watch, or null
   const char *timedemo_path;  // --timedemo: the demo to time, or null

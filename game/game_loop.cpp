@@ -12,6 +12,7 @@
 #include "joystick_play.h"
 #include "play_rules.h"
 #include "play_sounds.h"
+#include "present.h"
 #include "startup.h"
 #include "window_focus.h"
 
@@ -112,14 +113,16 @@ void play_branch(void) {
   if (frame_actions.pause) paused_by_key = !paused_by_key;
   const bool paused = play_paused();
   // A paused game takes no lane steps; a move of the mouse still tells the device used last.
-  aim_catcher(&aim, paused ? 0 : frame_actions.lane_step, mouse_x, game_play.catcher_lane);
+  aim_catcher(&aim, paused ? 0 : frame_actions.lane_step, present_mouse_x(),
+              game_play.catcher_lane);
   if (paused) {
     logic_ticks.store(0);  // the time away is not played afterwards
   } else {
     drop_stalled_ticks();
     // Every tick that has come in runs one step.
     for (;;) {
-      int input_x = aimed_x(aim, mouse_x);  // once a step: the library's thread moves the mouse
+      // Once a step: the library's thread moves the mouse; read on the picture, in frame pixels.
+      int input_x = aimed_x(aim, present_mouse_x());
       if (!step_due(&input_x)) break;
       clear_keybuf();  // the play screen reads held keys only
       play_event_sounds(game_step(&game_play, input_x));
@@ -181,7 +184,7 @@ void draw_play_frame(play_state *state) {
 
 void present_frame(void) {
   if (!game_loop_hooks.no_retrace) vsync();
-  blit(back_buffer, screen, 0, 0, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
+  present_blit(back_buffer);
 }
 
 void start_new_game(void) {

@@ -11,6 +11,7 @@
 
 #include "close_request.h"
 #include "input_file.h"
+#include "present.h"
 
 namespace {
 
@@ -118,11 +119,15 @@ bool screen_ended(void) {
 // Waits the given time, or less once a key or button is pressed or the window is asked to close.
 void wait_unless_ended(int milliseconds) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-  while (!screen_ended() && std::chrono::steady_clock::now() < end) rest(5);
+  while (!screen_ended() && std::chrono::steady_clock::now() < end) {
+    present_poll();
+    rest(5);
+  }
 }
 
 // Stops the animation on the same press or close request; called once a frame.
 int stop_when_ended(void) {
+  present_poll();
   return screen_ended() ? 1 : 0;
 }
 

@@ -15,6 +15,7 @@
 #include "option_table.h"
 #include "play_rules.h"
 #include "play_state_dump.h"
+#include "present.h"
 #include "startup.h"
 #include "version.h"
 
@@ -34,6 +35,7 @@ void print_timing(const demo_result &r) {
 // say why on stderr.
 int stop_without_data(void) {
   std::fprintf(stderr, "vell: %s: %s\n", GAME_DATA_PATH, game_data_problem());
+  present_stop();
   set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
   allegro_message("Not dat file.\n%s: %s.\n", GAME_DATA_PATH, game_data_problem());
   return 1;

@@ -13,6 +13,7 @@
 #include "datafile_check.h"
 #include "play_rules.h"
 #include "resource_check.h"
+#include "present.h"
 #include "settings_check.h"
 #include "window_focus.h"
 #include "window_identity.h"
@@ -43,48 +44,27 @@ bool has_game_layout(const DATAFILE *data) {
   return true;
 }
 
-// Sets 800x600 with the driver in 16, else 15 bits per pixel; the depth set, or 0.
-int set_mode_800x600(int driver) {
-  static const int DEPTHS[] = {16, 15};
-  for (int depth : DEPTHS) {
-    set_color_depth(depth);
-    if (set_gfx_mode(driver, SCREEN_WIDTH, SCREEN_HEIGHT, 0, 0) == 0) return depth;
-  }
-  return 0;
+// The window's marks and the focus watch, again after every mode set.
+void mark_game_window(void) {
+  show_window_identity("Vell", GAME_WINDOW_ICON);
+  watch_window_focus();
 }
 
-// The full screen unless a window was asked for; a window when the full screen is refused. One
-// line on stderr says which, or that neither could be set (then the status is -1).
+// The frame is 800x600 in 16 bits (15 where a screen of that size refuses 16), shown on the
+// desktop's own screen; without any screen the status is -1.
 void set_game_mode(void) {
-  if (game_options.windowed) {
-    const int depth = set_mode_800x600(GFX_AUTODETECT_WINDOWED);
-    if (depth) {
-      std::fprintf(stderr, "vell: playing in an 800x600 window at %d bits per pixel.\n", depth);
-      return;
-    }
-    std::fprintf(stderr, "vell: no 800x600 window in 16 or 15 bits per pixel: %s\n", allegro_error);
-    std::exit(-1);
-  }
-  int depth = set_mode_800x600(GFX_AUTODETECT_FULLSCREEN);
-  if (depth) {
-    std::fprintf(stderr, "vell: playing full screen, 800x600 at %d bits per pixel.\n", depth);
-    return;
-  }
-  char refusal[ALLEGRO_ERROR_SIZE];
-  std::snprintf(refusal, sizeof refusal, "%s", allegro_error);
-  depth = set_mode_800x600(GFX_AUTODETECT_WINDOWED);
-  if (depth) {
-    std::fprintf(stderr,
-                 "vell: full screen refused (%s); playing in an 800x600 window at %d bits per "
-                 "pixel.\n",
-                 refusal, depth);
-    return;
-  }
-  std::fprintf(stderr,
-               "vell: no 800x600 screen mode in 16 or 15 bits per pixel, full screen (%s) or in a "
-               "window (%s).\n",
-               refusal, allegro_error);
-  std::exit(-1);
+  present_setup screen_setup = {};
+  screen_setup.program = "vell";
+  screen_setup.announce = true;
+  screen_setup.choice_file = "display.cfg";
+  screen_setup.frame_w = SCREEN_WIDTH;
+  screen_setup.frame_h = SCREEN_HEIGHT;
+  screen_setup.frame_depth = 16;
+  screen_setup.fallback_depth = 15;
+  screen_setup.minimum_w = SCREEN_WIDTH / 2;
+  screen_setup.minimum_h = SCREEN_HEIGHT / 2;
+  screen_setup.after_mode = mark_game_window;
+  if (present_start(screen_setup) != 0) std::exit(-1);
 }
 
 }  // namespace
@@ -118,8 +98,7 @@ void init_system(void) {
 
   watch_close_requests();
   set_game_mode();
-  show_window_identity("Vell", GAME_WINDOW_ICON);
-  watch_window_focus();
+  mark_game_window();
   set_color_conversion(COLORCONV_TOTAL);
 
   back_buffer = create_bitmap(SCREEN_W, SCREEN_H);

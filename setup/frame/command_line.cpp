@@ -1,6 +1,7 @@
 // The setup's command line: its table of options.
 #include "frame/command_line.h"
 
+#include "display_choice.h"
 #include "option_table.h"
 
 namespace {
@@ -18,6 +19,11 @@ int show_version(const char *) {
 // clang-format off
 const command_option SETUP_OPTIONS[] = {
   // long          short    value    apply         help
+  {"--windowed",   "-w",    nullptr, ask_windowed, HELP_WINDOWED                       },
+  {"--full-screen", nullptr, nullptr, ask_full_screen, HELP_FULL_SCREEN                 },
+  {"--scale",      nullptr, "N",     ask_scale,    HELP_SCALE                          },
+  {"--window-size", nullptr, "WxH",  ask_window_size, HELP_WINDOW_SIZE                 },
+  {"--look",       nullptr, "LOOK",  ask_look,     HELP_LOOK                           },
   {"--help",       nullptr, nullptr, show_help,    "show this help and exit"           },
   {"--version",    nullptr, nullptr, show_version, "show the name and version and exit"},
 };
@@ -35,6 +41,9 @@ const char SETUP_DETAILS[] =
     "  keyboard.dat             keyboard layouts, and language.dat, languages: looked for in the\n"
     "                           program's folder, the folder named by ALLEGRO, the home folder,\n"
     "                           /etc, /usr/share/allegro and /usr/local/share/allegro\n"
+    "  ${XDG_CONFIG_HOME:-~/.config}/vell/setup-display.cfg\n"
+    "                           window or full screen, window size and look (Alt+Enter or F11\n"
+    "                           switches, Ctrl+Plus and Ctrl+Minus size the window)\n"
     "The installed launcher runs the setup in ${XDG_CONFIG_HOME:-~/.config}/vell, where the game\n"
     "reads the same allegro.cfg.\n"
     "Environment:\n"

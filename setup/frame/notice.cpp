@@ -5,6 +5,8 @@
 #include <allegro.h>
 #include <stdlib.h>
 
+#include "present.h"
+
 BITMAP *notice_saved = nullptr;
 BITMAP *notice_work = nullptr;
 
@@ -65,6 +67,7 @@ void hide_notice(void) {
 
 void show_stop_message(const char *ascii_format, const char *detail) {
   char format[128];
+  present_stop();  // the library takes down its own screen, not the frame
   set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
   allegro_message(uconvert_ascii(ascii_format, format), detail);
 }

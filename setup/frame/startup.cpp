@@ -25,6 +25,25 @@
 #include "sound/param_dialog.h"
 #include "sound/sound_test.h"
 #include "window_identity.h"
+#include "present.h"
+
+static void mark_setup_window(void) {
+  show_window_identity("Vell Setup", SETUP_WINDOW_ICON);
+}
+
+// The 320x200 frame in 256 colours, shown on the desktop's own screen.
+static present_setup setup_screen(void) {
+  present_setup s = {};
+  s.program = "vell-setup";
+  s.choice_file = "setup-display.cfg";
+  s.frame_w = 320;
+  s.frame_h = 200;
+  s.frame_depth = 8;
+  s.minimum_w = 320;
+  s.minimum_h = 200;
+  s.after_mode = mark_setup_window;
+  return s;
+}
 
 int setup_start(void) {
   if (check_startup_settings("setup", "allegro.cfg") | check_startup_resources("setup")) return 1;
@@ -42,16 +61,16 @@ int setup_start(void) {
   install_timer();
   fade_out(4);
   hold_window_painting();
-  if (set_gfx_mode(GFX_AUTODETECT, 320, 200, 0, 0) != 0) {
+  if (present_start(setup_screen()) != 0) {
     release_window_painting();
     show_stop_message("Unable to set graphic mode\n%s\n", allegro_error);
     return 1;
   }
-  show_window_identity("Vell Setup", SETUP_WINDOW_ICON);
+  mark_setup_window();
   set_palette(black_palette);
   release_window_painting();
   // The pointer stays off the banner and the help line.
-  set_mouse_range(0, 20, SCREEN_W - 1, SCREEN_H - 32);
+  present_mouse_range(0, 20, SCREEN_W - 1, SCREEN_H - 32);
   font = static_cast<FONT *>(setup_data[SETUP_FONT].dat);
   help_clear();
   frame_buffer = create_bitmap(SCREEN_W, SCREEN_H);
@@ -105,6 +124,6 @@ void setup_teardown(void) {
   destroy_bitmap(frame_buffer);
   frame_buffer = nullptr;
   free_locale_lists();
-  set_mouse_range(0, 0, SCREEN_W - 1, SCREEN_H - 1);
+  present_mouse_range(0, 0, SCREEN_W - 1, SCREEN_H - 1);
   remove_int(help_tick);
 }

@@ -63,10 +63,10 @@ check_misuse() {
   grep -q "usage: $name " "$work/err" || fail "$program $*: no usage on stderr: $(cat "$work/err")"
 }
 
-check_help vell vell --windowed -w
+check_help vell vell --windowed -w --full-screen --scale --window-size --look
 grep -q 'log.txt' "$work/out" || fail "vell --help does not name log.txt"
 grep -q 'vellres/' "$work/out" || fail "vell --help does not name vellres/"
-check_help setup vell-setup
+check_help setup vell-setup --windowed -w --full-screen --scale --window-size --look
 grep -q 'keyboard.dat' "$work/out" || fail "setup --help does not name keyboard.dat"
 check_version vell vell
 check_version setup vell-setup
@@ -74,10 +74,22 @@ for args in --bogus -x "-w --bogus" --windowed=yes --help=1 play; do
   # shellcheck disable=SC2086 # each case is split into its words
   check_misuse vell vell $args
 done
-for args in --bogus -w --windowed --version=2 settings; do
+for args in --bogus --windowed=yes "-w --bogus" --version=2 settings; do
   # shellcheck disable=SC2086
   check_misuse setup vell-setup $args
 done
+# A value the display options cannot take: one line naming the option and the value, status 2.
+for program in vell setup; do
+  for args in "--scale 0" "--scale 17" "--scale 2x" "--window-size 800" "--window-size 0x600" \
+    "--window-size 800x600x" "--look blurry"; do
+    # shellcheck disable=SC2086
+    run "$program" $args
+    [ "$status" -eq 2 ] || fail "$program $args: status $status, expected 2"
+    [ "$(wc -l <"$work/err")" -eq 1 ] || fail "$program $args: stderr is not one line: $(cat "$work/err")"
+    grep -q -- "${args%% *}.*\"${args#* }\"" "$work/err" || fail "$program $args: $(cat "$work/err")"
+  done
+done
+
 # Output that cannot be written (a full disk) is not a success.
 for program in vell setup; do
   for option in --help --version; do

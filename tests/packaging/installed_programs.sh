@@ -30,11 +30,12 @@ player_dir "$user"
 printf '[system]\nkeyboard = fr\n\n[graphics]\nkept = yes\n' >"$user/allegro.cfg"
 [ ${#as_player[@]} -eq 0 ] || chown "$nobody" "$user/allegro.cfg"
 # start LAUNCHER [TRACER...]: starts it as the player in the background; sets pid.
+launcher_args=()
 start() {
   local launcher=$1
   shift
   (cd / && exec env -i PATH=/usr/bin:/bin DISPLAY="$DISPLAY" HOME="$home" \
-    "$@" "${as_player[@]}" "$launcher" >"$tmp/$(basename "$launcher").out" 2>&1) &
+    "$@" "${as_player[@]}" "$launcher" "${launcher_args[@]}" >"$tmp/$(basename "$launcher").out" 2>&1) &
   pid=$!
   status=running
 }
@@ -68,7 +69,11 @@ region() { screenshot -crop "$1x$2+$3+$4" +repage -format '%# %[fx:mean]' info:;
 trap 'stop; remove_tmp' EXIT
 trap 'exit 1' TERM INT
 tracer=()
+# In a window of the frame's own size, which the launcher passes on: the buttons are where the
+# setup's 320x200 screen has them.
+launcher_args=(--windowed --scale 1)
 start "$bindir/vell-setup"
+launcher_args=()
 expect "the setup runs in the player's settings folder" "$(running "$game/setup")" "$(readlink -f "$user")"
 # Until the menu stands, the screen may still move: its place is read again at every look.
 previous=""

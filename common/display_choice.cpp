@@ -1,0 +1,234 @@
+// The player's choice of screen: the command line's options, and the program's own settings file
+// read through the one open path and replaced atomically.
+#include "display_choice.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "input_file.h"
+#include "option_table.h"
+#include "present_geometry.h"
+
+display_request display_options = {-1, 0, 0, 0, -1};
+
+const char *const LOOK_NAMES[] = {"sharp", "integer", "smooth"};
+
+const char HELP_WINDOWED[] = "a window of the largest whole multiple that fits the desktop";
+const char HELP_FULL_SCREEN[] = "the full screen, even when a window was chosen last time";
+const char HELP_SCALE[] = "a window N times the picture's size";
+const char HELP_WINDOW_SIZE[] = "a window of W x H pixels, such as 1280x960";
+const char HELP_LOOK[] = "sharp (the default), integer (whole multiples only) or smooth";
+
+namespace {
+
+enum { SCALE_MAX = 16, SIZE_MAX_PIXELS = 16384 };
+
+int misuse(const char *what, const char *value) {
+  std::fprintf(stderr, "%s: %s, not \"%s\"; see %s --help\n", program_invocation_short_name, what,
+               value, program_invocation_short_name);
+  return COMMAND_LINE_MISUSE;
+}
+
+// "1280x960": both sizes from 1 to 16384, nothing else on the line.
+bool read_size(const char *text, int *w, int *h) {
+  char *end = nullptr;
+  errno = 0;
+  const long a = std::strtol(text, &end, 10);
+  if (end == text || (*end != 'x' && *end != 'X') || errno) return false;
+  const char *second = end + 1;
+  if (*second < '0' || *second > '9') return false;
+  const long b = std::strtol(second, &end, 10);
+  if (*end || errno || a < 1 || b < 1 || a > SIZE_MAX_PIXELS || b > SIZE_MAX_PIXELS) return false;
+  *w = static_cast<int>(a);
+  *h = static_cast<int>(b);
+  return true;
+}
+
+int find_look(const char *name) {
+  for (int i = 0; i < LOOK_COUNT; ++i)
+    if (std::strcmp(name, LOOK_NAMES[i]) == 0) return i;
+  return -1;
+}
+
+// Blanks cut from both ends of text[from, to).
+std::string trimmed(const std::string &text, size_t from, size_t to) {
+  while (from < to && (text[from] == ' ' || text[from] == '\t' || text[from] == '\r')) ++from;
+  while (to > from && (text[to - 1] == ' ' || text[to - 1] == '\t' || text[to - 1] == '\r')) --to;
+  return text.substr(from, to - from);
+}
+
+// One "name = value" line into *choice; the problem, or null.
+const char *read_line(const std::string &name, const std::string &value, display_choice *choice) {
+  if (name == "screen") {
+    if (value == "window") return choice->windowed = true, nullptr;
+    if (value == "full screen") return choice->windowed = false, nullptr;
+    return "screen is \"window\" or \"full screen\"";
+  }
+  if (name == "window") {
+    return read_size(value.c_str(), &choice->window_w, &choice->window_h)
+               ? nullptr
+               : "window is a size such as 1280x960";
+  }
+  if (name == "look") {
+    const int look = find_look(value.c_str());
+    if (look < 0) return "look is sharp, integer or smooth";
+    choice->look = look;
+    return nullptr;
+  }
+  return "unknown setting";
+}
+
+}  // namespace
+
+int ask_windowed(const char *) {
+  display_options.windowed = 1;
+  return COMMAND_LINE_GO_ON;
+}
+
+int ask_full_screen(const char *) {
+  display_options.windowed = 0;
+  return COMMAND_LINE_GO_ON;
+}
+
+int ask_scale(const char *value) {
+  char *end = nullptr;
+  const long n = std::strtol(value, &end, 10);
+  if (end == value || *end || n < 1 || n > SCALE_MAX)
+    return misuse("--scale takes a whole number from 1 to 16", value);
+  display_options.windowed = 1;
+  display_options.scale = static_cast<int>(n);
+  return COMMAND_LINE_GO_ON;
+}
+
+int ask_window_size(const char *value) {
+  int w, h;
+  if (!read_size(value, &w, &h))
+    return misuse("--window-size takes a size such as 1280x960", value);
+  display_options.windowed = 1;
+  display_options.window_w = w;
+  display_options.window_h = h;
+  return COMMAND_LINE_GO_ON;
+}
+
+int ask_look(const char *value) {
+  const int look = find_look(value);
+  if (look < 0) return misuse("--look is sharp, integer or smooth", value);
+  display_options.look = look;
+  return COMMAND_LINE_GO_ON;
+}
+
+std::string display_choice_path(const char *file_name) {
+  const char *config = std::getenv("XDG_CONFIG_HOME");
+  std::string folder;
+  if (config && config[0] == '/') {
+    folder = config;
+  } else {
+    const char *home = std::getenv("HOME");
+    if (!home || home[0] != '/') return std::string();
+    folder = std::string(home) + "/.config";
+  }
+  return folder + "/vell/" + file_name;
+}
+
+int read_display_choice(const char *path, display_choice *choice, std::string *error) {
+  std::string text;
+  const int status = read_input_file(path, SMALL_FILE_CAP, 0, &text);
+  if (status == ENOENT) return 0;
+  if (status != 0) {
+    *error = std::string(path) + ": " + input_error_text(status, SMALL_FILE_CAP);
+    return -1;
+  }
+  display_choice read = *choice;
+  size_t at = 0;
+  for (int number = 1; at < text.size(); ++number) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = trimmed(text, at, end);
+    at = end + 1;
+    if (line.empty() || line[0] == '#') continue;
+    const size_t equals = line.find('=');
+    const char *problem = "no \"name = value\"";
+    if (equals != std::string::npos)
+      problem = read_line(trimmed(line, 0, equals), trimmed(line, equals + 1, line.size()), &read);
+    if (problem) {
+      *error = std::string(path) + ": line " + std::to_string(number) + ": " + problem;
+      return -1;
+    }
+  }
+  *choice = read;
+  return 0;
+}
+
+std::string display_choice_text(const display_choice &choice) {
+  std::string text =
+      "# How this program shows itself; it rewrites this file when Alt+Enter, F11, Ctrl+Plus,\n"
+      "# Ctrl+Minus or a resize changes the choice.\n";
+  text += std::string("screen = ") + (choice.windowed ? "window" : "full screen") + "\n";
+  if (choice.window_w > 0 && choice.window_h > 0)
+    text += "window = " + std::to_string(choice.window_w) + "x" + std::to_string(choice.window_h) +
+            "\n";
+  text += std::string("look = ") + LOOK_NAMES[choice.look] + "\n";
+  return text;
+}
+
+namespace {
+
+// Makes every missing folder of path's folder, private to the user as configuration folders are.
+int make_folders(const std::string &path) {
+  for (size_t slash = path.find('/', 1); slash != std::string::npos;
+       slash = path.find('/', slash + 1)) {
+    const std::string folder = path.substr(0, slash);
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return -errno;
+  }
+  return 0;
+}
+
+int sync_folder(const std::string &path) {
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == 0 ? "/" : path.substr(0, slash);
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return -errno;
+  const int status = fsync(fd) == 0 ? 0 : -errno;
+  close(fd);
+  return status;
+}
+
+int replace_file(const std::string &path, const std::string &text) {
+  int status = make_folders(path);
+  if (status) return status;
+  std::string temporary = path + ".XXXXXX";
+  const int fd = mkstemp(&temporary[0]);
+  if (fd < 0) return -errno;
+  const mode_t mask = umask(0);
+  umask(mask);
+  size_t done = 0;
+  while (status == 0 && done < text.size()) {
+    const ssize_t n = write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno != EINTR) status = -errno;
+    if (n > 0) done += static_cast<size_t>(n);
+  }
+  if (status == 0 && fchmod(fd, 0666 & ~mask) != 0) status = -errno;
+  if (status == 0 && fsync(fd) != 0) status = -errno;
+  if (close(fd) != 0 && status == 0) status = -errno;
+  if (status == 0 && rename(temporary.c_str(), path.c_str()) != 0) status = -errno;
+  if (status != 0) {
+    unlink(temporary.c_str());
+    return status;
+  }
+  return sync_folder(path);
+}
+
+}  // namespace
+
+int write_display_choice(const char *path, const display_choice &choice, std::string *error) {
+  const int status = replace_file(path, display_choice_text(choice));
+  if (status == 0) return 0;
+  *error = std::string(path) + ": " + std::strerror(-status);
+  return -1;
+}

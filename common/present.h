@@ -1,0 +1,58 @@
+// The programs' one way onto the real screen. Each program draws its frame as it always has, on
+// `screen`, which is a memory bitmap of the frame's own size and depth; the present scales that
+// frame onto the real screen at the desktop's resolution and depth (no mode switch), in a window
+// or full screen, maps the mouse back onto the frame and draws the pointer itself.
+#pragma once
+
+#include <allegro.h>
+
+#include "display_choice.h"
+#include "present_geometry.h"
+
+struct present_setup {
+  const char *program;      // the name that starts its lines on stderr
+  bool announce;            // one line on stderr tells the mode set, or why none could be
+  const char *choice_file;  // the settings file's name in the program's config folder
+  int frame_w, frame_h;
+  int frame_depth;           // 8 or 16
+  int fallback_depth;        // tried when a screen of the frame's size refuses frame_depth, or 0
+  int minimum_w, minimum_h;  // the smallest window the window manager may make
+  void (*after_mode)(void);  // marks the window again after every mode set (title, focus)
+};
+
+// Reads the settings file and the command line's options, sets the real mode and makes `screen`
+// the frame. 0, or -1 after one line on stderr when no mode could be set.
+int present_start(const present_setup &setup);
+// Gives the library its real screen back.
+void present_stop(void);
+
+// Copies frame, of the frame's size, onto `screen` and shows it now, unless it is the frame
+// shown last. The game's loop calls it once a frame.
+void present_blit(BITMAP *frame);
+// Main-thread work that cannot wait for the next frame: a switch that a key asked for, a window
+// the window manager resized. The library's retrace wait and the dialog player's mouse reads
+// call it too, so that it runs inside every loop of both programs.
+void present_poll(void);
+// Asks for a switch between window and full screen, as Alt+Enter and F11 do.
+void present_toggle(void);
+// Asks for the window one whole multiple larger (+1) or smaller (-1), as Ctrl+Plus and Ctrl+Minus
+// do.
+void present_step_window(int step);
+
+// The pointer over the frame, in frame pixels, held inside the range below.
+int present_mouse_x(void);
+int present_mouse_y(void);
+// The frame pixels the pointer may reach (set_mouse_range on the frame).
+void present_mouse_range(int x1, int y1, int x2, int y2);
+
+// What is on the real screen now, for tests and benchmarks.
+struct present_state {
+  BITMAP *real_screen;
+  present_rect picture;
+  bool windowed;
+  int look;
+  bool one_to_one;  // the real screen is the frame's size and depth: frames are copied
+};
+present_state present_now(void);
+// Shows the frame now whether or not it changed (tests and benchmarks).
+void present_force(void);
