@@ -56,6 +56,7 @@ F next_symbol(const char *name) {
 }
 
 using open_fn = int (*)(const char *, int, ...);
+using open_2_fn = int (*)(const char *, int);
 using openat_fn = int (*)(int, const char *, int, ...);
 using close_fn = int (*)(int);
 using ioctl_fn = int (*)(int, unsigned long, ...);
@@ -204,6 +205,15 @@ int mode_argument(int flags, va_list args) {
   return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? va_arg(args, int) : 0;
 }
 
+// What every open entry point does: the emulated device where path names one, else the C
+// library's own function `name`, called with the caller's arguments.
+template <class F, class... Args>
+int open_device_or_next(const char *name, const char *path, int flags, Args... next_arguments) {
+  const int fd = open_device(device_number(path), flags);
+  if (fd != -2) return fd;
+  return next_symbol<F>(name)(next_arguments...);
+}
+
 // The joystick ioctls for one of our descriptors; -2 when the request is not one of them.
 int answer_ioctl(const device &d, unsigned long request, void *argument) {
   if (request == JSIOCGVERSION) {
@@ -236,9 +246,7 @@ int open(const char *path, int flags, ...) {
   va_start(args, flags);
   const int mode = mode_argument(flags, args);
   va_end(args);
-  const int fd = open_device(device_number(path), flags);
-  if (fd != -2) return fd;
-  return next_symbol<open_fn>("open")(path, flags, mode);
+  return open_device_or_next<open_fn>("open", path, flags, path, flags, mode);
 }
 
 int open64(const char *path, int flags, ...) {
@@ -246,21 +254,15 @@ int open64(const char *path, int flags, ...) {
   va_start(args, flags);
   const int mode = mode_argument(flags, args);
   va_end(args);
-  const int fd = open_device(device_number(path), flags);
-  if (fd != -2) return fd;
-  return next_symbol<open_fn>("open64")(path, flags, mode);
+  return open_device_or_next<open_fn>("open64", path, flags, path, flags, mode);
 }
 
 int __open_2(const char *path, int flags) {
-  const int fd = open_device(device_number(path), flags);
-  if (fd != -2) return fd;
-  return next_symbol<int (*)(const char *, int)>("__open_2")(path, flags);
+  return open_device_or_next<open_2_fn>("__open_2", path, flags, path, flags);
 }
 
 int __open64_2(const char *path, int flags) {
-  const int fd = open_device(device_number(path), flags);
-  if (fd != -2) return fd;
-  return next_symbol<int (*)(const char *, int)>("__open64_2")(path, flags);
+  return open_device_or_next<open_2_fn>("__open64_2", path, flags, path, flags);
 }
 
 int openat(int dir, const char *path, int flags, ...) {
@@ -268,9 +270,7 @@ int openat(int dir, const char *path, int flags, ...) {
   va_start(args, flags);
   const int mode = mode_argument(flags, args);
   va_end(args);
-  const int fd = open_device(device_number(path), flags);
-  if (fd != -2) return fd;
-  return next_symbol<openat_fn>("openat")(dir, path, flags, mode);
+  return open_device_or_next<openat_fn>("openat", path, flags, dir, path, flags, mode);
 }
 
 int openat64(int dir, const char *path, int flags, ...) {
@@ -278,9 +278,7 @@ int openat64(int dir, const char *path, int flags, ...) {
   va_start(args, flags);
   const int mode = mode_argument(flags, args);
   va_end(args);
-  const int fd = open_device(device_number(path), flags);
-  if (fd != -2) return fd;
-  return next_symbol<openat_fn>("openat64")(dir, path, flags, mode);
+  return open_device_or_next<openat_fn>("openat64", path, flags, dir, path, flags, mode);
 }
 
 int close(int fd) {
