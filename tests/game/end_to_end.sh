@@ -31,6 +31,18 @@ prepare_folder() {
   printf 'from an earlier run\r\n' >"$work/game/log.txt"
 }
 
+# The game folder with the real vellres/; the case is skipped (77) while vell.dat has not been
+# built.
+prepare_real_folder() {
+  [ -f "$dist/vellres/vell.dat" ] || {
+    echo "SKIP: $dist/vellres/vell.dat has not been built"
+    exit 77
+  }
+  [ -n "${DISPLAY:-}" ] || fail "no DISPLAY"
+  prepare_folder
+  cp -r "$dist/vellres" "$work/game/"
+}
+
 # In sanitized builds, leaks are left to the unit tests: ALSA and the library's unloaded plugins
 # keep a few allocations to the end of the process, which would turn the exit status to 1.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
@@ -86,6 +98,17 @@ centred_at() {
     if (v - r == 0.5) print (r % 2 == 0 ? r : r + 1); else print int(v + 0.5) }'
 }
 
+# centred_logo LOGO: the black screen with vellres/LOGO.bmp centred on (400, 300), written to
+# $work/LOGO.png; the logo's region WxH+X+Y is put in logo_region.
+centred_logo() {
+  local file=$work/game/vellres/$1.bmp w h x y
+  read -r w h < <(identify -format '%w %h\n' "$file") || fail "cannot read $file"
+  x=$(centred_at 400 "$w")
+  y=$(centred_at 300 "$h")
+  convert -size 800x600 xc:black "$file" -geometry "+$x+$y" -composite png:"$work/$1.png"
+  logo_region=${w}x${h}+$x+$y
+}
+
 # A key that ends an intro screen, then whether the title is there.
 space_to_title() {
   hold_key space
@@ -97,13 +120,7 @@ export_object() { datafile_png "$dat" "$dist/vellres/vell.dat" "$1" "$work/objec
 
 case "$case_name" in
 play)
-  [ -f "$dist/vellres/vell.dat" ] || {
-    echo "SKIP: $dist/vellres/vell.dat has not been built"
-    exit 77
-  }
-  [ -n "${DISPLAY:-}" ] || fail "no DISPLAY"
-  prepare_folder
-  cp -r "$dist/vellres" "$work/game/"
+  prepare_real_folder
   for index in 3 10 12; do export_object $index; done
   field=$work/object3.png
   title=$work/object10.png
@@ -113,12 +130,8 @@ play)
   # The intro: each logo centred on (400, 300) (a half pixel to the even neighbour), then the title's
   # picture above its prompts.
   for logo in logo2 trellogo; do
-    file=$work/game/vellres/$logo.bmp
-    read -r w h < <(identify -format '%w %h\n' "$file") || fail "cannot read $file"
-    x=$(centred_at 400 "$w")
-    y=$(centred_at 300 "$h")
-    convert -size 800x600 xc:black "$file" -geometry "+$x+$y" -composite png:"$work/$logo.png"
-    wait_for_region 15 "$work/$logo.png" "${w}x${h}+$x+$y" same
+    centred_logo $logo
+    wait_for_region 15 "$work/$logo.png" "$logo_region" same
   done
   # The library's credits: its line 4 starts right of the compiler's, and the animation plays in
   # the middle of the black screen.
@@ -156,13 +169,7 @@ play)
   ;;
 
 intro-skip)
-  [ -f "$dist/vellres/vell.dat" ] || {
-    echo "SKIP: $dist/vellres/vell.dat has not been built"
-    exit 77
-  }
-  [ -n "${DISPLAY:-}" ] || fail "no DISPLAY"
-  prepare_folder
-  cp -r "$dist/vellres" "$work/game/"
+  prepare_real_folder
   export_object 10
   title=$work/object10.png
   convert -size 800x600 xc:black png:"$work/black.png"
@@ -170,14 +177,10 @@ intro-skip)
   xdotool mousemove 400 300
   # Each input is made again until its screen has gone: one made before the screen began is not
   # a press on it.
-  file=$work/game/vellres/logo2.bmp
-  read -r w h < <(identify -format '%w %h\n' "$file") || fail "cannot read $file"
-  x=$(centred_at 400 "$w")
-  y=$(centred_at 300 "$h")
-  convert -size 800x600 xc:black "$file" -geometry "+$x+$y" -composite png:"$work/logo.png"
-  wait_for_region 30 "$work/logo.png" "${w}x${h}+$x+$y" same
+  centred_logo logo2
+  wait_for_region 30 "$work/logo2.png" "$logo_region" same
   shown=$(now_us)
-  press_for_region space "$work/logo.png" "${w}x${h}+$x+$y" differs
+  press_for_region space "$work/logo2.png" "$logo_region" differs
   # The compiler credits' line 4 starts at x = 572, left of every other line of both screens.
   wait_for_region 15 "$work/black.png" 16x10+572+550 differs
   repeat_until 15 "click 400 300" region_is "$work/black.png" 16x10+572+550 same ||
@@ -204,13 +207,7 @@ intro-skip)
   ;;
 
 best-result)
-  [ -f "$dist/vellres/vell.dat" ] || {
-    echo "SKIP: $dist/vellres/vell.dat has not been built"
-    exit 77
-  }
-  [ -n "${DISPLAY:-}" ] || fail "no DISPLAY"
-  prepare_folder
-  cp -r "$dist/vellres" "$work/game/"
+  prepare_real_folder
   export_object 10
   title=$work/object10.png
   state=$work/home/.local/state
