@@ -7,50 +7,36 @@
 # command's status. When weston cannot start here, it says so and returns 77 (skipped).
 set -u
 geometry=$1; shift
+# shellcheck source-path=SCRIPTDIR source=display_server.sh
+source "$(dirname "$0")/display_server.sh"
 runtime=$(mktemp -d /tmp/vell-weston.XXXXXX)
+scratch=$runtime
 chmod 700 "$runtime"
-log=$runtime/weston.log
-wpid=""
-cpid=""
-cleanup() {
-  [ -n "$cpid" ] && kill -TERM "$cpid" 2>/dev/null
-  [ -n "$wpid" ] && { kill "$wpid" 2>/dev/null; wait "$wpid" 2>/dev/null; }
-  rm -rf "$runtime"
-}
-trap cleanup EXIT
-trap 'exit 143' TERM INT HUP
+server_log=$runtime/weston.log
+server_report() { echo "weston's last messages"; }
 
 command -v weston >/dev/null && command -v Xwayland >/dev/null ||
   { echo "with_weston: weston or Xwayland is not installed" >&2; exit 77; }
 socket=vell-$$
 XDG_RUNTIME_DIR=$runtime weston --backend=headless-backend.so --xwayland --no-config \
-  --idle-time=0 --socket="$socket" --width="${geometry%x*}" --height="${geometry#*x}" >"$log" 2>&1 &
-wpid=$!
+  --idle-time=0 --socket="$socket" --width="${geometry%x*}" --height="${geometry#*x}" >"$server_log" 2>&1 &
+server_pid=$!
 
 # weston names its X display in its log once the X server listens; the server itself starts when
 # the first client connects.
 display=""
 for _ in $(seq 1 200); do
-  kill -0 "$wpid" 2>/dev/null || break
-  display=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$log" | head -1)
+  kill -0 "$server_pid" 2>/dev/null || break
+  display=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$server_log" | head -1)
   [ -n "$display" ] && break
   sleep 0.05
 done
-[ -n "$display" ] || { echo "with_weston: weston gave no X display; its messages:" >&2; tail -20 "$log" >&2; exit 77; }
+[ -n "$display" ] || { echo "with_weston: weston gave no X display; its messages:" >&2; tail -20 "$server_log" >&2; exit 77; }
 export XDG_RUNTIME_DIR=$runtime WAYLAND_DISPLAY=$socket DISPLAY=$display
 for _ in $(seq 1 200); do
   xdpyinfo >/dev/null 2>&1 && break
   sleep 0.05
 done
-xdpyinfo >/dev/null 2>&1 || { echo "with_weston: Xwayland on $display does not answer" >&2; tail -20 "$log" >&2; exit 1; }
+xdpyinfo >/dev/null 2>&1 || { echo "with_weston: Xwayland on $display does not answer" >&2; tail -20 "$server_log" >&2; exit 1; }
 
-timeout --kill-after=10 "${VELL_TEST_TIMEOUT:-600}" "$@" &
-cpid=$!
-wait "$cpid"
-status=$?
-cpid=""
-if [ "$status" -ne 0 ] && [ "$status" -ne 77 ]; then
-  echo "with_weston: the command ended with status $status; weston's last messages:" >&2
-  tail -20 "$log" >&2
-fi
-exit $status
+run_command with_weston "$@"

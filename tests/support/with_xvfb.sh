@@ -7,16 +7,15 @@
 # When the command fails, the wrapper says whether the server was still running, with its messages.
 set -u
 geometry=$1; shift
-log=$(mktemp /tmp/xvfb-log.XXXXXX)
-xpid=""
-cpid=""
-cleanup() {
-  [ -n "$cpid" ] && kill -TERM "$cpid" 2>/dev/null
-  [ -n "$xpid" ] && { kill "$xpid" 2>/dev/null; wait "$xpid" 2>/dev/null; }
-  rm -f "$log"
+# shellcheck source-path=SCRIPTDIR source=display_server.sh
+source "$(dirname "$0")/display_server.sh"
+server_log=$(mktemp /tmp/xvfb-log.XXXXXX)
+scratch=$server_log
+server_report() {
+  local state
+  if kill -0 "$server_pid" 2>/dev/null; then state="still running"; else state="gone"; fi
+  echo "Xvfb $DISPLAY was $state; its messages"
 }
-trap cleanup EXIT
-trap 'exit 143' TERM INT HUP
 
 # Starts a server on the first display number from $1 on whose lock file it can take, and sets
 # display; fails when that server does not come up as the display's owner. Xvfb's own choice of a
@@ -28,18 +27,18 @@ start_server() {
     # -noreset: by default the server resets when its last client leaves, and a client still
     # setting up its connection then is dropped (ECONNRESET); one program ending as the next starts
     # made the next one's library start-up fail. A desktop always has clients, so never resets so.
-    Xvfb ":$n" -screen 0 "$geometry" -nolisten tcp -noreset >"$log" 2>&1 &
-    xpid=$!
+    Xvfb ":$n" -screen 0 "$geometry" -nolisten tcp -noreset >"$server_log" 2>&1 &
+    server_pid=$!
     display=$n
     for _ in $(seq 1 200); do
-      kill -0 "$xpid" 2>/dev/null || break
-      if [ "$(tr -d ' \n' 2>/dev/null <"/tmp/.X$n-lock")" = "$xpid" ] &&
+      kill -0 "$server_pid" 2>/dev/null || break
+      if [ "$(tr -d ' \n' 2>/dev/null <"/tmp/.X$n-lock")" = "$server_pid" ] &&
         DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; then
         return 0
       fi
       sleep 0.05
     done
-    kill "$xpid" 2>/dev/null; wait "$xpid" 2>/dev/null; xpid=""
+    kill "$server_pid" 2>/dev/null; wait "$server_pid" 2>/dev/null; server_pid=""
   done
   return 1
 }
@@ -51,16 +50,6 @@ start_server $((100 + RANDOM % 400)) || start_server 100
 started=$?
 flock -u 9
 exec 9>&-
-[ "$started" = 0 ] || { echo "with_xvfb: no Xvfb server of our own could be started" >&2; cat "$log" >&2; exit 1; }
+[ "$started" = 0 ] || { echo "with_xvfb: no Xvfb server of our own could be started" >&2; cat "$server_log" >&2; exit 1; }
 export DISPLAY=":$display"
-timeout --kill-after=10 "${VELL_TEST_TIMEOUT:-600}" "$@" &
-cpid=$!
-wait "$cpid"
-status=$?
-cpid=""
-if [ "$status" -ne 0 ] && [ "$status" -ne 77 ]; then
-  if kill -0 "$xpid" 2>/dev/null; then state="still running"; else state="gone"; fi
-  echo "with_xvfb: the command ended with status $status; Xvfb $DISPLAY was $state; its messages:" >&2
-  tail -20 "$log" >&2
-fi
-exit $status
+run_command with_xvfb "$@"
