@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "emulated_joystick_test.h"
 #include "joystick_feed.h"
 #include "support/file_bytes.h"
 #include "support/scratch_folder.h"
@@ -33,22 +34,14 @@ joystick_input button(int number, int down) {
 const int FULL = 32767;
 const int SMALL = 6000;  // about a fifth of the way: inside every dead zone
 
-class JoystickPlay : public ::testing::Test {
+class JoystickPlay : public emulated_joystick_test {
  protected:
-  static void SetUpTestSuite() {
-    ASSERT_EQ(install_allegro(SYSTEM_AUTODETECT, &errno, atexit), 0) << "needs an X display";
-    ASSERT_EQ(install_timer(), 0);
-  }
+  JoystickPlay() : emulated_joystick_test("joystick-play") {}
 
   void SetUp() override {
-    ASSERT_FALSE(folder.path().empty());
+    ASSERT_NO_FATAL_FAILURE(emulated_joystick_test::SetUp());
     fifo = folder.file("js0");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  }
-
-  void TearDown() override {
-    remove_joystick();
-    unsetenv("VELL_JOYSTICK_DEVICES");
   }
 
   // allegro.cfg of the test holding settings (may be empty), the current configuration.
@@ -99,7 +92,6 @@ class JoystickPlay : public ::testing::Test {
     return result;
   }
 
-  scratch_folder folder{"joystick-play"};
   std::string fifo;
   int marker_button = 0;
   int marker_down = 0;

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "emulated_joystick_test.h"
 #include "joystick_feed.h"
 #include "support/file_bytes.h"
 #include "support/scratch_folder.h"
@@ -21,22 +22,18 @@ namespace {
 
 const int LINUX_ANALOGUE = AL_ID('L', 'N', 'X', 'A');
 
-class DeviceShim : public ::testing::Test {
+class DeviceShim : public emulated_joystick_test {
  protected:
-  static void SetUpTestSuite() {
-    ASSERT_EQ(install_allegro(SYSTEM_AUTODETECT, &errno, atexit), 0) << "needs an X display";
-    ASSERT_EQ(install_timer(), 0);
-  }
+  DeviceShim() : emulated_joystick_test("joystick-shim") {}
 
   void SetUp() override {
-    ASSERT_FALSE(folder.path().empty());
+    ASSERT_NO_FATAL_FAILURE(emulated_joystick_test::SetUp());
     log_path = folder.file("log");
     setenv("VELL_JOYSTICK_LOG", log_path.c_str(), 1);
   }
 
   void TearDown() override {
-    remove_joystick();
-    unsetenv("VELL_JOYSTICK_DEVICES");
+    emulated_joystick_test::TearDown();
     unsetenv("VELL_JOYSTICK_LOG");
   }
 
@@ -73,7 +70,6 @@ class DeviceShim : public ::testing::Test {
 
   std::string log_text() { return read_bytes(log_path); }
 
-  scratch_folder folder{"joystick-shim"};
   std::string log_path;
   std::vector<std::string> fifos;
   int fifo_count = 0;
