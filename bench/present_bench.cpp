@@ -123,6 +123,30 @@ void BM_frame(benchmark::State &state) {
 }
 BENCHMARK(BM_frame)->UseRealTime()->Unit(benchmark::kMillisecond);
 
+// The frame scaled onto a 32-bit picture of the present's size and copied to the X screen, by the
+// calls the present makes, without the present around them.
+struct scaled_picture {
+  explicit scaled_picture(const present_state &present) : now(present) {
+    plan_scale(&plan, now.look, SCREEN_WIDTH, SCREEN_HEIGHT, now.picture.w, now.picture.h);
+    fill_colour_table(16, &colours);
+    canvas = create_bitmap_ex(32, now.picture.w, now.picture.h);
+  }
+  ~scaled_picture() { destroy_bitmap(canvas); }
+  scaled_picture(const scaled_picture &) = delete;
+  scaled_picture &operator=(const scaled_picture &) = delete;
+
+  void scale() { scale_frame(back_buffer, colours.data(), &plan, canvas, nullptr, &first, &last); }
+  void copy() const {
+    blit(canvas, now.real_screen, 0, 0, now.picture.x, now.picture.y, now.picture.w, now.picture.h);
+  }
+
+  const present_state &now;
+  scale_plan plan;
+  std::vector<uint32_t> colours;
+  BITMAP *canvas;
+  int first, last;
+};
+
 // The floor: the same step and frame, then only the scale onto a picture of the same size and
 // its copy to the X screen, by the calls the present makes.
 void BM_floor(benchmark::State &state) {
@@ -135,18 +159,12 @@ void BM_floor(benchmark::State &state) {
     }
     return;
   }
-  scale_plan plan;
-  plan_scale(&plan, now.look, SCREEN_WIDTH, SCREEN_HEIGHT, now.picture.w, now.picture.h);
-  std::vector<uint32_t> colours;
-  fill_colour_table(16, &colours);
-  BITMAP *canvas = create_bitmap_ex(32, now.picture.w, now.picture.h);
-  int first, last;
+  scaled_picture picture(now);
   for (auto _ : state) {
     play_frame();
-    scale_frame(back_buffer, colours.data(), &plan, canvas, nullptr, &first, &last);
-    blit(canvas, now.real_screen, 0, 0, now.picture.x, now.picture.y, now.picture.w, now.picture.h);
+    picture.scale();
+    picture.copy();
   }
-  destroy_bitmap(canvas);
 }
 BENCHMARK(BM_floor)->UseRealTime()->Unit(benchmark::kMillisecond);
 
@@ -155,22 +173,15 @@ void floor_part(benchmark::State &state, bool scale) {
   if (const char *failure = start()) return state.SkipWithError(failure);
   const present_state now = present_now();
   if (now.one_to_one) return state.SkipWithError("the screen is the frame's size: no scale");
-  scale_plan plan;
-  plan_scale(&plan, now.look, SCREEN_WIDTH, SCREEN_HEIGHT, now.picture.w, now.picture.h);
-  std::vector<uint32_t> colours;
-  fill_colour_table(16, &colours);
-  BITMAP *canvas = create_bitmap_ex(32, now.picture.w, now.picture.h);
-  int first, last;
+  scaled_picture picture(now);
   play_frame();
-  scale_frame(back_buffer, colours.data(), &plan, canvas, nullptr, &first, &last);
+  picture.scale();
   for (auto _ : state) {
     if (scale)
-      scale_frame(back_buffer, colours.data(), &plan, canvas, nullptr, &first, &last);
+      picture.scale();
     else
-      blit(canvas, now.real_screen, 0, 0, now.picture.x, now.picture.y, now.picture.w,
-           now.picture.h);
+      picture.copy();
   }
-  destroy_bitmap(canvas);
 }
 BENCHMARK_CAPTURE(floor_part, scale, true)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(floor_part, copy, false)->UseRealTime()->Unit(benchmark::kMillisecond);
