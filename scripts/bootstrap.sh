@@ -20,6 +20,7 @@ test_set=(
   libgtest-dev googletest libbenchmark-dev
   libasound2-plugins alsa-utils
   xvfb x11-utils x11-apps xdotool imagemagick
+  weston xwayland
   python3
   desktop-file-utils man-db strace
   dpkg-dev debhelper lintian appstream libxml2-utils git
