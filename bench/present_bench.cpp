@@ -144,7 +144,7 @@ struct scaled_picture {
   scale_plan plan;
   std::vector<uint32_t> colours;
   BITMAP *canvas;
-  int first, last;
+  int first = 0, last = 0;
 };
 
 // The floor: the same step and frame, then only the scale onto a picture of the same size and

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -592,11 +593,17 @@ void present_stop(void) {
   leave_frame();
   real_driver = nullptr;
   if (keyboard_callback == filter_key) keyboard_callback = program_key_filter;
+  // The frame's bitmaps go with the present; a later start makes them again.
+  for (BITMAP **bitmap : {&frame, &last_frame, &compose}) {
+    if (*bitmap) destroy_bitmap(*bitmap);
+    *bitmap = nullptr;
+  }
 }
 
 void present_blit(BITMAP *source) {
   present_poll();
   std::lock_guard<std::mutex> hold(lock);
+  if (!frame) return;  // stopped: the program is on its way out
   blit(source, frame, 0, 0, 0, 0, setup.frame_w, setup.frame_h);
   render(false);
   last_sync_present.store(now_ms());
@@ -604,6 +611,7 @@ void present_blit(BITMAP *source) {
 
 void present_force(void) {
   std::lock_guard<std::mutex> hold(lock);
+  if (!frame) return;
   render(true);
 }
 

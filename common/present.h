@@ -26,9 +26,9 @@ int present_start(const present_setup &setup);
 // Gives the library its real screen back.
 void present_stop(void);
 
-// Copies frame, of the frame's size, onto `screen` and shows it now, unless it is the frame
+// Copies source, of the frame's size, onto `screen` and shows it now, unless it is the frame
 // shown last. The game's loop calls it once a frame.
-void present_blit(BITMAP *frame);
+void present_blit(BITMAP *source);
 // Main-thread work that cannot wait for the next frame: a switch that a key asked for, a window
 // the window manager resized. The library's retrace wait and the dialog player's mouse reads
 // call it too, so that it runs inside every loop of both programs.

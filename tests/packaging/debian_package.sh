@@ -100,7 +100,12 @@ done
 check "the README's pictures are installed" test "$(grep -c '/screenshots/.*\.png$' "$work/files")" -ge 7
 for entry in /usr/share/applications/vell.desktop /usr/share/applications/vell-setup.desktop; do
   check "$entry installed" grep -qx "$entry" "$work/files"
-  expect "$entry validates without remarks" "$(desktop-file-validate "$entry" 2>&1)" ""
+  report=$(desktop-file-validate "$entry" 2>&1)
+  # The setup is listed under Games beside vell and under Settings: two main categories, on
+  # purpose, which the validator notes as a hint.
+  [ "$entry" = /usr/share/applications/vell-setup.desktop ] &&
+    report=$(grep -v 'contains more than one main category; application might appear more than once' <<<"$report")
+  expect "$entry validates without remarks" "$report" ""
 done
 for page in vell vell-setup; do
   expect "man finds $page(6)" "$(man -w 6 "$page")" "/usr/share/man/man6/$page.6.gz"

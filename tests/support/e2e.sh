@@ -106,10 +106,10 @@ screen_differs() { [ "$(screen_hash)" != "$1" ]; }
 # hold_key KEY...: presses each key for 100 ms, long enough for the library's keyboard polling.
 hold_key() {
   local k
+  # One xdotool process for the press and the release: on a loaded machine a second process can
+  # start late enough for the server's autorepeat to press the key again.
   for k in "$@"; do
-    xdotool keydown "$k"
-    sleep 0.1
-    xdotool keyup "$k"
+    xdotool keydown "$k" sleep 0.1 keyup "$k"
   done
 }
 
