@@ -11,6 +11,15 @@ source "$here/../support/e2e.sh"
 scratch_folder vell-clicks
 export XDG_CONFIG_HOME=$work/config
 
+# Whether the setup still runs, and what it said, when a step fails.
+on_fail() {
+  if [ -n "$pid" ] && ! kill -0 "$pid" 2>/dev/null; then
+    wait "$pid"
+    echo "the setup had ended with status $?" >&2
+  fi
+  cat "$work"/run*/stdout >&2 2>/dev/null
+}
+
 # name frame-x frame-y: the centre of each button that opens a page.
 BUTTONS="test 227 43
 digital 91 71
@@ -19,10 +28,14 @@ locale 91 99
 joystick 227 99
 mouse 91 127"
 
+# rim_is REGION HASH / rim_not REGION HASH: the screen's REGION shows / no longer shows HASH.
+rim_is() { [ "$(screen_hash "$1")" = "$2" ]; }
+rim_not() { ! rim_is "$1" "$2"; }
+
 # run SCALE: the setup in a window of SCALE times the frame at the screen's top left corner; the
 # page of each button saved as $work/SCALE-NAME.png at the frame's size.
 run() {
-  local n=$1 name x y menu folder=$work/run$1
+  local n=$1 name x y rim rim_row focused folder=$work/run$1
   mkdir -p "$folder"
   cp "$dist/setup" "$dist/keyboard.dat" "$dist/language.dat" "$folder/"
   # No sound drivers to probe: Test opens its page at once.
@@ -32,22 +45,32 @@ run() {
   E2E_REGION=$((320 * n))x$((184 * n))+0+0  # above the help line, which scrolls
   xdotool mousemove $((4 * n)) $((164 * n))
   wait_settled none || fail "$n x: the main menu did not settle"
-  menu=$settled
   while read -r name x y; do
-    changes_screen "$menu" "click $((n * x + n / 2)) $((n * y + n / 2))" ||
-      fail "$n x: a click on $name changed nothing"
-    # The pointer onto the frame's pixel (4, 164), clear of every page.
+    # The pointer on the button gives it the focus once the menu runs. The row of its focus rim
+    # (above the pointer) changes when the click is seen, and shows the rim again only once the
+    # menu is back with the focus on that button.
+    rim="$((x - 57)) $((x + 53)) $((y - 10)) $n"
+    rim_row=$((110 * n))x$n+$(((x - 57) * n))+$(((y - 10) * n))
+    xdotool mousemove $((n * x + n / 2)) $((n * y + n / 2))
+    # shellcheck disable=SC2086 # the rim's four numbers
+    wait_until "$E2E_SETTLE_SECONDS" focus_rim $rim || fail "$n x: the pointer on $name gave it no focus"
+    wait_settled none || fail "$n x: the menu did not settle with the focus on $name"
+    focused=$(screen_hash "$rim_row")
+    repeat_until 15 "click $((n * x + n / 2)) $((n * y + n / 2))" rim_not "$rim_row" "$focused" ||
+      fail "$n x: a click on $name was not seen"
+    # The pointer stays on the button until the page has come, so that the release is seen over
+    # the button however late; then onto the frame's pixel (4, 164), clear of every page.
+    wait_settled "$settled" || fail "$n x: the $name page did not settle"
     xdotool mousemove $((4 * n)) $((164 * n))
-    wait_settled "$menu" || fail "$n x: the $name page did not settle"
-    page=$settled
+    wait_settled "$settled" || fail "$n x: the $name page did not settle without the pointer"
     screenshot -crop "$E2E_REGION" +repage -sample "$((100 / n))%" "$work/$n-$name.png"
-    # The menu comes back with the focus on the button that opened the page.
     hold_key Escape
-    wait_settled "$page" || fail "$n x: Esc on $name did not bring the menu back"
-    menu=$settled
+    wait_until "$E2E_SETTLE_SECONDS" rim_is "$rim_row" "$focused" ||
+      fail "$n x: Esc on $name did not bring the menu back with the focus on $name"
   done <<<"$BUTTONS"
   hold_key Escape
   wait_exit "$pid" 30
+  [ "$status" = 0 ] || fail "$n x: Esc on the menu did not end the setup (status $status)"
   pid=""
 }
 

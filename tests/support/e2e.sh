@@ -158,15 +158,19 @@ click_step() {
   changes_screen "$before" "click $1 $2" || fail "nothing changed after clicking at $1,$2 ($3)"
 }
 
-# focus_rim X1 X2 Y: the row Y from X1 to X2 is the dotted rim that the library draws inside a
-# button that has the focus (at least every fourth pixel changes colour).
+# focus_rim X1 X2 Y [SCALE]: the row Y from X1 to X2 is the dotted rim that the library draws inside a
+# button that has the focus (at least every fourth pixel changes colour). With SCALE the
+# coordinates are the frame's, shown SCALE times its size at the screen's top left corner, and the
+# middle pixel of each block is read.
 focus_rim() {
-  local changes
-  changes=$(screenshot -crop "$(($2 - $1))x1+$1+$3" +repage -depth 8 rgb:- | python3 -c '
+  local changes n=${4:-1}
+  changes=$(screenshot -crop "$((($2 - $1) * n))x1+$(($1 * n))+$(($3 * n + n / 2))" +repage \
+    -depth 8 rgb:- | python3 -c '
 import sys
+n = int(sys.argv[1])
 d = sys.stdin.buffer.read()
-px = [d[i:i + 3] for i in range(0, len(d), 3)]
-print(sum(a != b for a, b in zip(px, px[1:])))')
+px = [d[i:i + 3] for i in range(0, len(d), 3)][n // 2::n]
+print(sum(a != b for a, b in zip(px, px[1:])))' "$n")
   [ "$changes" -ge $((($2 - $1) / 4)) ]
 }
 
