@@ -4,9 +4,12 @@
 #   game   the full screen is a 1920x1080 window whose picture, 1440x1080, is centred with black
 #          beside it; a close request ends the game
 #   setup  the same for the setup's 1728x1080 picture
-# No input is sent: weston's headless backend gives Xwayland no seat, and an XTest motion there
-# breaks the connection of the client that sends it and of the program under it (measured with
-# xdotool); the mouse mapping is tested with real input under Xvfb.
+#   focus  the game plays a demo in a window that has the focus; another program's window is
+#          mapped, the compositor gives that one the focus, and play stands still; a close
+#          request ends the paused game
+# The pointer is left alone: in full screen Xwayland moves its pointer by the compositor's
+# relative motion (it emulates the library's pointer warps), so a jump of the compositor's
+# pointer does not land where it points; the mapping is tested with real input under Xvfb.
 set -u
 case_name=$1
 dist=$(cd "$2" && pwd)
@@ -15,6 +18,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source-path=SCRIPTDIR source=../support/e2e.sh
 source "$here/../support/e2e.sh"
 scratch_folder vell-wayland
+other=""
+trap '[ -n "$other" ] && kill "$other" 2>/dev/null; remove_scratch_folder' EXIT
 export XDG_CONFIG_HOME=$work/config
 mkdir -p "$work/run"
 cp "$dist/vell" "$dist/setup" "$work/run/"
@@ -55,6 +60,18 @@ picture_centred() {
     columns_lit "$1" "$2" && columns_lit "$1" $(($1 + 20)) && columns_lit $(($2 - 20)) "$2"
 }
 
+has_titled_window() { [ -n "$(titled_window "$1")" ]; }
+# The other program's window: xlogo's.
+logo_window() { xwininfo -root -tree | grep '("xlogo' | awk '{print $1}' | head -1; }
+has_logo_window() { [ -n "$(logo_window)" ]; }
+focus_is() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$(($1))" ]; }
+window_hash() { xwd -id "$1" -silent | md5sum | cut -c1-32; }
+# window_changes ID SECONDS / window_still ID SECONDS: the window's picture changes within
+# SECONDS / stays the same for SECONDS.
+window_differs() { [ "$(window_hash "$1")" != "$2" ]; }
+window_changes() { wait_until "$2" window_differs "$1" "$(window_hash "$1")"; }
+window_still() { ! window_changes "$@"; }
+
 close_and_wait() {
   local window
   window=$(titled_window "$1")
@@ -78,6 +95,20 @@ setup)
   wait_until 30 has_full_window || fail "no 1920x1080 window"
   wait_until 30 picture_centred 96 1823 || fail "the picture is not 1728x1080 in the middle"
   close_and_wait "Vell Setup"
+  ;;
+focus)
+  start vell --windowed --playdemo "$here/../replay/perfect.demo"
+  wait_until 30 has_titled_window Vell || fail "no window titled Vell"
+  game=$(titled_window Vell)
+  wait_until 30 focus_is "$game" || fail "the game's window did not get the focus"
+  wait_until 30 window_changes "$game" 1 || fail "play did not move in the window"
+  xlogo -geometry 40x40+1800+0 2>/dev/null &
+  other=$!
+  wait_until 30 has_logo_window || fail "the other window did not appear"
+  wait_until 30 focus_is "$(logo_window)" || fail "the compositor did not focus the other window"
+  wait_until 30 window_still "$game" 3 || fail "play went on without the focus"
+  kill -0 "$pid" 2>/dev/null || fail "the game ended instead of waiting"
+  close_and_wait Vell
   ;;
 *)
   fail "unknown case $case_name"
