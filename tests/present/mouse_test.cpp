@@ -31,11 +31,17 @@ present_setup frame_setup(int w, int h, int depth) {
 }
 
 // Moves the real pointer and waits (bounded) until the frame position reads (fx, fy). The move is
-// made again every 100 ms: a jump of XTest's pointer onto a screen edge is at times left short
-// or undone by the X server (measured with the library alone, no present), as no hand moves.
+// made again every 100 ms, by way of the pixel beside the target, so that it is a motion even
+// when the pointer is already there: a jump of XTest's pointer onto a screen edge is at times left
+// short or undone by the X server (measured with the library alone, no present), and a compositor
+// tells a window that has just been mapped where the pointer is only at the next motion. On a
+// Wayland desktop the pointer is the compositor's: it is moved on the X server that the compositor
+// takes its input from (INPUT_DISPLAY).
 bool move_to(int x, int y, int fx, int fy) {
-  const std::string command =
-      "xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " >/dev/null 2>&1";
+  const std::string to = std::to_string(x) + " " + std::to_string(y);
+  const std::string beside = std::to_string(x > 0 ? x - 1 : x + 1) + " " + std::to_string(y);
+  const std::string command = "DISPLAY=${INPUT_DISPLAY:-$DISPLAY} xdotool mousemove " + beside +
+                              " mousemove " + to + " >/dev/null 2>&1";
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   for (int pass = 0; std::chrono::steady_clock::now() < end; ++pass) {
     if (pass % 10 == 0 && std::system(command.c_str()) != 0) return false;
@@ -95,7 +101,10 @@ TEST_F(Mouse, EachLanesCentreOnTheScaledPictureMovesTheCatcherThere) {
       const int centre = (lane.low + lane.high) / 2;
       const int x = map_from_frame(centre, r.x, r.w, 800);
       const int y = map_from_frame(580, r.y, r.h, 600);
-      ASSERT_TRUE(move_to(x, y, centre, 580)) << LOOK_NAMES[look] << " lane " << lane.lane;
+      ASSERT_TRUE(move_to(x, y, centre, 580))
+          << LOOK_NAMES[look] << " lane " << lane.lane << ": at " << x << "," << y
+          << " the frame reads " << present_mouse_x() << "," << present_mouse_y() << " ("
+          << mouse_x << "," << mouse_y << "), not " << centre << ",580";
       play_state state = {};
       update_catcher(&state, present_mouse_x());  // the x the game loop gives a step
       EXPECT_EQ(state.catcher_lane, lane.lane) << LOOK_NAMES[look];

@@ -7,9 +7,11 @@
 #   focus  the game plays a demo in a window that has the focus; another program's window is
 #          mapped, the compositor gives that one the focus, and play stands still; a close
 #          request ends the paused game
-# The pointer is left alone: in full screen Xwayland moves its pointer by the compositor's
-# relative motion (it emulates the library's pointer warps), so a jump of the compositor's
-# pointer does not land where it points; the mapping is tested with real input under Xvfb.
+# The pointer is left alone: the library warps the X pointer when it makes its window and after
+# every position_mouse, and Xwayland answers a warp under the programs' hidden cursor by moving its
+# pointer by the compositor's relative motion only, so a move of the compositor's pointer does not
+# land where it points (measured: a pixel off in full screen; stuck where it was warped to in a
+# window). The mapping is tested with real input under Xvfb.
 set -u
 case_name=$1
 dist=$(cd "$2" && pwd)

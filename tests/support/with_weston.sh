@@ -27,7 +27,10 @@ server_log=$runtime/weston.log
 server_report() { echo "weston's last messages"; }
 
 socket=vell-$$
-XDG_RUNTIME_DIR=$runtime weston --backend=x11-backend.so --use-pixman --xwayland --no-config \
+# No panel: weston's desktop shell keeps its panel above the programs' full-screen window, which
+# a desktop does not.
+printf '[core]\nidle-time=0\n[shell]\npanel-position=none\n' >"$runtime/weston.ini"
+XDG_RUNTIME_DIR=$runtime weston --backend=x11-backend.so --use-pixman --xwayland --config="$runtime/weston.ini" \
   --idle-time=0 --socket="$socket" --width="${geometry%x*}" --height="${geometry#*x}" >"$server_log" 2>&1 &
 server_pid=$!
 
