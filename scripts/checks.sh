@@ -32,7 +32,7 @@ stage_sanitizers() {
     ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:allocator_may_return_null=1:fast_unwind_on_malloc=0 \
     LSAN_OPTIONS=suppressions=$conf/lsan.supp:print_suppressions=0 \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=$conf/ubsan.supp \
-    ctest --output-on-failure -j"$jobs" --timeout 300 -E "$SHELL_TESTS")
+    ctest --output-on-failure -j"$("$root/scripts/test_jobs.sh")" --timeout 300 -E "$SHELL_TESTS")
 }
 
 # One harness from its seed corpus (copied, so that the kept corpus stays small), stopped by time
