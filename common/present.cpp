@@ -161,6 +161,17 @@ void enter_frame(void) {
   mouse_range_for = nullptr;
 }
 
+// The library answers a position_mouse (its own after every mode set, and ours) by warping the X
+// pointer there some input passes later. The pointer is where the X server has it already, and on
+// Xwayland a warp under the hidden cursor makes it move its pointer by relative motion, away from
+// the desktop's: the warp is called off.
+void keep_pointer_unwarped(void) {
+  if (!_xwin.display) return;
+  XLOCK();
+  _xwin.mouse_warped = 0;
+  XUNLOCK();
+}
+
 // The whole real screen reports the pointer; the frame's range is applied when it is mapped.
 // The library sets the range from the screen's size when the mouse is installed, which is the
 // frame's once the present runs, so it is set again once the mouse is there.
@@ -178,7 +189,12 @@ void keep_real_mouse_range(void) {
   const Bool got =
       XQueryPointer(_xwin.display, _xwin.window, &root, &child, &root_x, &root_y, &x, &y, &buttons);
   XUNLOCK();
-  if (got && x >= 0 && y >= 0 && x < real_screen->w && y < real_screen->h) position_mouse(x, y);
+  if (got && x >= 0 && y >= 0 && x < real_screen->w && y < real_screen->h) {
+    XLOCK();
+    position_mouse(x, y);
+    keep_pointer_unwarped();
+    XUNLOCK();
+  }
 }
 
 void leave_frame(void) {
@@ -251,6 +267,7 @@ int set_mode(int driver, int w, int h, int *depth) {
     if (d <= 0) continue;
     set_color_depth(d);
     if (set_gfx_mode(driver, w, h, 0, 0) == 0) {
+      keep_pointer_unwarped();
       *depth = d;
       return 0;
     }

@@ -1,6 +1,7 @@
 // The pointer mapped back onto the frame on a large real X screen, moved by real input: at the
 // screen's and the picture's corners it counts as the picture's nearest edge, and at each lane's
 // centre of the scaled picture the game's catcher goes to that lane; the setup's mouse range holds.
+// Run on Xvfb, and with the full-screen cases on a Wayland desktop's Xwayland.
 #include <gtest/gtest.h>
 // clang-format off
 #include <allegro.h>
@@ -34,10 +35,16 @@ present_setup frame_setup(int w, int h, int depth) {
 // made again every 100 ms, by way of the pixel beside the target, so that it is a motion even
 // when the pointer is already there: a jump of XTest's pointer onto a screen edge is at times left
 // short or undone by the X server (measured with the library alone, no present), and a compositor
-// tells a window that has just been mapped where the pointer is only at the next motion. On a
-// Wayland desktop the pointer is the compositor's: it is moved on the X server that the compositor
-// takes its input from (INPUT_DISPLAY).
+// tells a window it has just mapped where the pointer is only at the next motion. On a Wayland
+// desktop the pointer is the compositor's: it is moved on the X server that the compositor takes
+// its input from (INPUT_DISPLAY).
+// In full screen Xwayland locks the desktop's pointer (a grabbed window under a hidden cursor) and
+// moves its own by the relative motion, which it rounds: there a position may land one pixel
+// beside the target (measured with weston), still inside the same lane by far.
+bool on_wayland(void) { return std::getenv("INPUT_DISPLAY") != nullptr; }
+
 bool move_to(int x, int y, int fx, int fy) {
+  const int slack = on_wayland() ? 1 : 0;
   const std::string to = std::to_string(x) + " " + std::to_string(y);
   const std::string beside = std::to_string(x > 0 ? x - 1 : x + 1) + " " + std::to_string(y);
   const std::string command = "DISPLAY=${INPUT_DISPLAY:-$DISPLAY} xdotool mousemove " + beside +
@@ -46,7 +53,8 @@ bool move_to(int x, int y, int fx, int fy) {
   for (int pass = 0; std::chrono::steady_clock::now() < end; ++pass) {
     if (pass % 10 == 0 && std::system(command.c_str()) != 0) return false;
     poll_mouse();
-    if (present_mouse_x() == fx && present_mouse_y() == fy) return true;
+    if (std::abs(present_mouse_x() - fx) <= slack && std::abs(present_mouse_y() - fy) <= slack)
+      return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return false;

@@ -4,7 +4,8 @@
 # weston runs on its X11 backend inside a private Xvfb of the same size (started by with_xvfb.sh),
 # so that its seat has a pointer and a keyboard and it hands the focus to the windows it maps, as
 # a desktop does (its headless backend has no seat: no window ever gets the focus). The Xvfb's
-# display is exported as INPUT_DISPLAY: input sent there reaches the compositor. The compositor
+# display is exported as INPUT_DISPLAY: input sent there reaches the compositor, and a position
+# there is the same position on the compositor's desktop. The compositor
 # gets a runtime folder and a socket of its own; the wrapper waits, bounded, until its X server
 # answers, exports DISPLAY (Xwayland) and WAYLAND_DISPLAY, runs the command (bounded by
 # VELL_TEST_TIMEOUT seconds, default 600) and stops the compositor afterwards, returning the
@@ -51,5 +52,9 @@ for _ in $(seq 1 200); do
   sleep 0.05
 done
 xdpyinfo >/dev/null 2>&1 || { echo "with_weston: Xwayland on $display does not answer" >&2; tail -20 "$server_log" >&2; exit 1; }
+# weston's X11 backend moves its pointer by the motion of the Xvfb's pointer, from where its own
+# starts. Sent to the far corners, both stop at the same edges, and coincide from then on.
+DISPLAY=$INPUT_DISPLAY xdotool mousemove "$((${geometry%x*} - 1))" "$((${geometry#*x} - 1))" sleep 0.1 \
+  mousemove 0 0 sleep 0.1 || { echo "with_weston: the pointer could not be moved" >&2; exit 1; }
 
 run_command with_weston "$@"
