@@ -4,14 +4,14 @@
 #   game   the full screen is a 1920x1080 window whose picture, 1440x1080, is centred with black
 #          beside it; a close request ends the game
 #   setup  the same for the setup's 1728x1080 picture
+#   window the setup in a window three times its size: the pointer of the compositor's seat on
+#          its Test button gives the button the focus, a click there opens the Test page, and Esc
+#          on the seat's keyboard brings the menu back with the focus on Test
 #   focus  the game plays a demo in a window that has the focus; another program's window is
 #          mapped, the compositor gives that one the focus, and play stands still; a close
 #          request ends the paused game
-# The pointer is left alone: the library warps the X pointer when it makes its window and after
-# every position_mouse, and Xwayland answers a warp under the programs' hidden cursor by moving its
-# pointer by the compositor's relative motion only, so a move of the compositor's pointer does not
-# land where it points (measured: a pixel off in full screen; stuck where it was warped to in a
-# window). The mapping is tested with real input under Xvfb.
+# The seat's pointer and keyboard are driven through INPUT_DISPLAY, the X server that the
+# compositor takes its input from.
 set -u
 case_name=$1
 dist=$(cd "$2" && pwd)
@@ -32,7 +32,12 @@ start() {
   (cd "$work/run" && HOME="$work/run" exec "./$1" "${@:2}" >"$work/stdout" 2>"$work/stderr") &
   pid=$!
 }
-on_fail() { [ -s "$work/stderr" ] && tail -20 "$work/stderr" >&2; }
+on_fail() {
+  [ -s "$work/stderr" ] && tail -20 "$work/stderr" >&2
+  [ -n "${setup_window:-}" ] && xwd -id "$setup_window" -silent | convert xwd:- png:"$E2E_FAILURE_SHOT" &&
+    echo "the setup's window at the failure: $E2E_FAILURE_SHOT" >&2
+  echo "the focus: $(xdotool getwindowfocus 2>&1)" >&2
+}
 
 # The id of the programs' full-screen window (1920x1080), and of their managed one (its title).
 full_window() { xwininfo -root -tree | grep '("vell' | grep ' 1920x1080+0+0' | awk '{print $1}' | head -1; }
@@ -74,6 +79,26 @@ window_differs() { [ "$(window_hash "$1")" != "$2" ]; }
 window_changes() { wait_until "$2" window_differs "$1" "$(window_hash "$1")"; }
 window_still() { ! window_changes "$@"; }
 
+# Input through the compositor's seat.
+seat() { DISPLAY=$INPUT_DISPLAY xdotool "$@"; }
+seat_click() { seat mousedown 1 sleep 0.2 mouseup 1; }
+# window_region_hash ID WxH+X+Y: a fingerprint of that part of the window's picture.
+window_region_hash() {
+  xwd -id "$1" -silent | convert xwd:- -crop "$2" +repage -depth 8 rgb:- | md5sum | cut -c1-32
+}
+window_region_is() { [ "$(window_region_hash "$1" "$2")" = "$3" ]; }
+window_region_not() { ! window_region_is "$@"; }
+# The dotted rim that the library draws inside the focused Test button, on its middle row.
+window_rim_shown() {
+  local changes
+  changes=$(xwd -id "$1" -silent | convert xwd:- -crop 330x1+510+100 +repage -depth 8 rgb:- | python3 -c '
+import sys
+d = sys.stdin.buffer.read()
+px = [d[i:i + 3] for i in range(0, len(d), 3)][1::3]
+print(sum(a != b for a, b in zip(px, px[1:])))')
+  [ "$changes" -ge 27 ]
+}
+
 close_and_wait() {
   local window
   window=$(titled_window "$1")
@@ -96,6 +121,30 @@ setup)
   start setup --full-screen
   wait_until 30 has_full_window || fail "no 1920x1080 window"
   wait_until 30 picture_centred 96 1823 || fail "the picture is not 1728x1080 in the middle"
+  close_and_wait "Vell Setup"
+  ;;
+window)
+  start setup --scale 3 --look integer
+  wait_until 30 has_titled_window "Vell Setup" || fail "no window titled Vell Setup"
+  setup_window=$(titled_window "Vell Setup")
+  read -r wx wy < <(xwininfo -id "$setup_window" |
+    awk '/Absolute upper-left X/ {x = $4} /Absolute upper-left Y/ {y = $4} END {print x, y}')
+  # The Test button's middle (frame 227,43), and the row of its focus rim (frame row 33, from
+  # 170 to 280), which a covering page hides and the returning menu shows again.
+  rim=330x3+510+99
+  wait_until 30 window_still "$setup_window" 1 || fail "the main menu did not settle"
+  unfocused=$(window_region_hash "$setup_window" "$rim")
+  # Made again, by way of the pixel beside, until seen: a motion, even where the pointer is.
+  repeat_until 30 "seat mousemove $((wx + 3 * 227)) $((wy + 3 * 43 + 1)) mousemove $((wx + 3 * 227 + 1)) $((wy + 3 * 43 + 1))" \
+    window_region_not "$setup_window" "$rim" "$unfocused" || fail "the pointer on Test changed nothing"
+  window_rim_shown "$setup_window" || fail "the pointer on Test gave it no focus"
+  focused=$(window_region_hash "$setup_window" "$rim")
+  repeat_until 30 "seat_click" window_region_not "$setup_window" "$rim" "$focused" ||
+    fail "a click on Test was not seen"
+  wait_until 30 window_still "$setup_window" 1 || fail "the Test page did not settle"
+  seat key Escape
+  wait_until 30 window_region_is "$setup_window" "$rim" "$focused" ||
+    fail "Esc did not bring the menu back with the focus on Test"
   close_and_wait "Vell Setup"
   ;;
 focus)
