@@ -21,10 +21,13 @@
 namespace {
 
 enum { WARM_UP_ROUNDS = 10, SOAK_ROUNDS = 200 };
-// glibc's count moves by a few bytes when a free block is split or merged once; a block lost at
-// every opening would be at least 16 bytes per opening, 3200 over the soak. (AddressSanitizer
-// counts exactly, and sees none.)
-enum { BOOKKEEPING = SOAK_ROUNDS };
+// glibc's count moves by a few bytes when a free block is split or merged once, and the library's
+// threads (its input thread's event queue, the present's X requests) may hold a block of a few
+// hundred bytes at one reading and not at the next (measured: 304 bytes once over a loaded
+// two-core run, under AddressSanitizer, which counts exactly). A block lost at every opening
+// would be at least 16 bytes per opening, 3200 over the soak: four bytes per opening tell the two
+// apart.
+enum { BOOKKEEPING = 4 * SOAK_ROUNDS };
 enum {
   MENU_TEST = 1,
   MENU_DIGITAL = 2,
