@@ -137,7 +137,8 @@ window)
   # Made again, by way of the pixel beside, until seen: a motion, even where the pointer is.
   repeat_until 30 "seat mousemove $((wx + 3 * 227)) $((wy + 3 * 43 + 1)) mousemove $((wx + 3 * 227 + 1)) $((wy + 3 * 43 + 1))" \
     window_region_not "$setup_window" "$rim" "$unfocused" || fail "the pointer on Test changed nothing"
-  window_rim_shown "$setup_window" || fail "the pointer on Test gave it no focus"
+  wait_until 30 window_rim_shown "$setup_window" || fail "the pointer on Test gave it no focus"
+  wait_until 30 window_still "$setup_window" 1 || fail "the menu did not settle with the focus on Test"
   focused=$(window_region_hash "$setup_window" "$rim")
   repeat_until 30 "seat_click" window_region_not "$setup_window" "$rim" "$focused" ||
     fail "a click on Test was not seen"
