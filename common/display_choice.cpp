@@ -3,8 +3,6 @@
 #include "display_choice.h"
 
 #include <errno.h>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -14,6 +12,7 @@
 #include "input_file.h"
 #include "option_table.h"
 #include "present_geometry.h"
+#include "small_file.h"
 
 display_request display_options = {-1, 0, 0, 0, -1};
 
@@ -177,58 +176,15 @@ std::string display_choice_text(const display_choice &choice) {
   return text;
 }
 
-namespace {
-
-// Makes every missing folder of path's folder, private to the user as configuration folders are.
-int make_folders(const std::string &path) {
-  for (size_t slash = path.find('/', 1); slash != std::string::npos;
-       slash = path.find('/', slash + 1)) {
-    const std::string folder = path.substr(0, slash);
-    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return -errno;
-  }
-  return 0;
-}
-
-int sync_folder(const std::string &path) {
-  const size_t slash = path.rfind('/');
-  const std::string folder = slash == 0 ? "/" : path.substr(0, slash);
-  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return -errno;
-  const int status = fsync(fd) == 0 ? 0 : -errno;
-  close(fd);
-  return status;
-}
-
-int replace_file(const std::string &path, const std::string &text) {
-  int status = make_folders(path);
-  if (status) return status;
-  std::string temporary = path + ".XXXXXX";
-  const int fd = mkstemp(&temporary[0]);
-  if (fd < 0) return -errno;
-  const mode_t mask = umask(0);
-  umask(mask);
-  size_t done = 0;
-  while (status == 0 && done < text.size()) {
-    const ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno != EINTR) status = -errno;
-    if (n > 0) done += static_cast<size_t>(n);
-  }
-  if (status == 0 && fchmod(fd, 0666 & ~mask) != 0) status = -errno;
-  if (status == 0 && fsync(fd) != 0) status = -errno;
-  if (close(fd) != 0 && status == 0) status = -errno;
-  if (status == 0 && rename(temporary.c_str(), path.c_str()) != 0) status = -errno;
-  if (status != 0) {
-    unlink(temporary.c_str());
-    return status;
-  }
-  return sync_folder(path);
-}
-
-}  // namespace
-
 int write_display_choice(const char *path, const display_choice &choice, std::string *error) {
-  const int status = replace_file(path, display_choice_text(choice));
-  if (status == 0) return 0;
-  *error = std::string(path) + ": " + std::strerror(-status);
+  // The folder is opened before anything changes, so that a folder that cannot be synced fails
+  // with the file as it was.
+  int failure = make_private_folders(path);
+  const int folder_fd = failure ? -1 : open_parent_folder(path);
+  if (!failure && folder_fd < 0) failure = errno;
+  if (!failure) failure = replace_small_file(path, folder_fd, display_choice_text(choice), 0666);
+  if (folder_fd >= 0) close(folder_fd);
+  if (failure == 0) return 0;
+  *error = std::string(path) + ": " + std::strerror(failure);
   return -1;
 }

@@ -484,7 +484,7 @@ void save_choice(void) {
                  error.c_str());
 }
 
-// A new mode for the choice, the frame and everything on it kept.
+// A new mode for the choice, the frame and everything on it kept; the choice is saved.
 void switch_mode(void) {
   PALETTE palette;
   get_palette(palette);
@@ -503,8 +503,11 @@ void switch_mode(void) {
   set_palette(palette);
   if (setup.after_mode) setup.after_mode();
   if (was_shown) show_mouse(screen);
-  std::lock_guard<std::mutex> hold(lock);
-  render(true);
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    render(true);
+  }
+  save_choice();
 }
 
 // Alt+Enter, F11, Ctrl+Plus and Ctrl+Minus are taken before the program sees them.
@@ -551,7 +554,6 @@ void follow_window_size(void) {
   choice.window_w = w < setup.minimum_w ? setup.minimum_w : w;
   choice.window_h = h < setup.minimum_h ? setup.minimum_h : h;
   switch_mode();
-  save_choice();
 }
 
 // The dialog player reads the pointer on every pass of every loop: a switch asked for runs there.
@@ -632,14 +634,6 @@ void present_force(void) {
   render(true);
 }
 
-void present_toggle(void) {
-  toggle_asked.fetch_add(1);
-}
-
-void present_step_window(int step) {
-  step_asked.fetch_add(step);
-}
-
 void present_poll(void) {
   if (!real_driver || screen != frame) return;
   keep_real_mouse_range();
@@ -650,7 +644,6 @@ void present_poll(void) {
   if (toggle_asked.exchange(0) % 2 != 0) {
     choice.windowed = !windowed;
     switch_mode();
-    save_choice();
   }
   const int step = step_asked.exchange(0);
   if (step != 0 && windowed) {
@@ -665,10 +658,7 @@ void present_poll(void) {
     n = n < 1 ? 1 : n > most ? most : n;
     choice.window_w = n * setup.frame_w;
     choice.window_h = n * setup.frame_h;
-    if (choice.window_w != real_screen->w || choice.window_h != real_screen->h) {
-      switch_mode();
-      save_choice();
-    }
+    if (choice.window_w != real_screen->w || choice.window_h != real_screen->h) switch_mode();
   }
   follow_window_size();
 }

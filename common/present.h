@@ -33,11 +33,6 @@ void present_blit(BITMAP *source);
 // the window manager resized. The library's retrace wait and the dialog player's mouse reads
 // call it too, so that it runs inside every loop of both programs.
 void present_poll(void);
-// Asks for a switch between window and full screen, as Alt+Enter and F11 do.
-void present_toggle(void);
-// Asks for the window one whole multiple larger (+1) or smaller (-1), as Ctrl+Plus and Ctrl+Minus
-// do.
-void present_step_window(int step);
 
 // The pointer over the frame, in frame pixels, held inside the range below.
 int present_mouse_x(void);

@@ -2,11 +2,9 @@
 #include "best_result.h"
 
 #include <errno.h>
-#include <fcntl.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,11 +13,11 @@
 
 #include "bitmap_font.h"
 #include "input_file.h"
+#include "small_file.h"
 
 namespace {
 
 const char FILE_NAME[] = "vell/best-result";
-const char TEMPORARY_NAME[] = ".best-result.XXXXXX";
 // Figures beyond this are not a game's: a file that holds them is damaged.
 constexpr long MAX_FIGURE = 999999999;
 
@@ -56,46 +54,6 @@ bool parse_best_result(const std::string &bytes, best_result *best) {
   if (*text != '\0') return false;
   *best = read;
   return true;
-}
-
-// Makes every missing folder of path's parent, each private to the player, as state folders are.
-int make_parent_folders(const char *path) {
-  std::string folder(path);
-  folder.erase(folder.rfind('/'));
-  for (size_t slash = 1; slash <= folder.size(); ++slash) {
-    if (slash < folder.size() && folder[slash] != '/') continue;
-    const std::string part = folder.substr(0, slash);
-    if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return errno;
-  }
-  return 0;
-}
-
-bool write_all(int fd, const char *text, size_t size) {
-  while (size > 0) {
-    const ssize_t n = write(fd, text, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    text += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
-// Writes the text beside path and renames it over path; the folder's descriptor is synced after.
-int replace_file(const char *path, int folder_fd, const std::string &text) {
-  std::string temporary(path);
-  temporary.replace(temporary.rfind('/') + 1, std::string::npos, TEMPORARY_NAME);
-  const int fd = mkostemp(&temporary[0], O_CLOEXEC);
-  if (fd < 0) return errno;
-  int error = 0;
-  if (!write_all(fd, text.data(), text.size()) || fsync(fd) != 0) error = errno ? errno : EIO;
-  if (close(fd) != 0 && !error) error = errno;
-  if (!error && rename(temporary.c_str(), path) != 0) error = errno;
-  if (error) {
-    unlink(temporary.c_str());
-    return error;
-  }
-  return fsync(folder_fd) == 0 ? 0 : errno;
 }
 
 // The game's side: what is shown, and where it is kept.
@@ -148,14 +106,12 @@ int read_best_result(const char *path, best_result *best, char *error, size_t er
 int record_best_result(const char *path, best_result game, best_result *merged, char *error,
                        size_t error_size) {
   *merged = game;
-  int failure = make_parent_folders(path);
+  int failure = make_private_folders(path);
   if (failure) {
     set_error(error, error_size, "%s", strerror(failure));
     return -1;
   }
-  std::string folder(path);
-  folder.erase(folder.rfind('/'));
-  const int folder_fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int folder_fd = open_parent_folder(path);
   if (folder_fd < 0) {
     set_error(error, error_size, "%s", strerror(errno));
     return -1;
@@ -170,7 +126,7 @@ int record_best_result(const char *path, best_result game, best_result *merged, 
   if (!readable || merged->level != on_file.level || merged->saved != on_file.saved) {
     char text[64];
     std::snprintf(text, sizeof text, "level %d\nsaved %d\n", merged->level, merged->saved);
-    failure = replace_file(path, folder_fd, text);
+    failure = replace_small_file(path, folder_fd, text, 0600);
   }
   close(folder_fd);  // and with it the lock
   if (failure) {
