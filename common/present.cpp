@@ -38,6 +38,7 @@ BITMAP *frame;
 
 bool windowed;
 bool one_to_one;
+bool frame_layout_from_mode;  // the first mode was in the frame's depth (or its fallback)
 present_rect picture;
 scale_plan plan;
 BITMAP *canvas;      // the scaled picture, 32 bits
@@ -258,9 +259,14 @@ void let_window_resize(void) {
 }
 
 // The screen of w x h: in the frame's own depth when it is the frame's size (the frame is then
-// copied as it is), else in the desktop's. 0 and the depth set, or -1.
+// copied as it is), else in the desktop's. The library's 15 and 16-bit pixel layouts are its own
+// defaults, red and blue the other way round, until a mode of that depth is set: a program that
+// started on a screen of the desktop's depth made its pictures in the defaults, so a mode of the
+// frame's depth would show them with red and blue swapped; its frame-size screens keep the
+// desktop's depth. 0 and the depth set, or -1.
 int set_mode(int driver, int w, int h, int *depth) {
-  const bool frame_size = w == setup.frame_w && h == setup.frame_h;
+  const bool frame_size = w == setup.frame_w && h == setup.frame_h &&
+                          (setup.frame_depth == 8 || !frame || frame_layout_from_mode);
   const int depths[] = {frame_size ? setup.frame_depth : desktop_color_depth(),
                         frame_size ? setup.fallback_depth : 0};
   for (int d : depths) {
@@ -283,7 +289,9 @@ const char *article(int w) {
 // Makes the picture's bitmaps for the real screen now set and blackens it.
 void lay_out(void) {
   const int sw = real_screen->w, sh = real_screen->h;
-  one_to_one = sw == setup.frame_w && sh == setup.frame_h;
+  const int depth = bitmap_color_depth(real_screen);
+  one_to_one = sw == setup.frame_w && sh == setup.frame_h &&
+               (depth == setup.frame_depth || depth == setup.fallback_depth);
   picture = one_to_one ? present_rect{0, 0, sw, sh}
                        : picture_rect(choice.look, setup.frame_w, setup.frame_h, sw, sh);
   if (canvas) destroy_bitmap(canvas);
@@ -579,6 +587,8 @@ int present_start(const present_setup &s) {
   if (asked.look >= 0) choice.look = asked.look;
 
   if (set_choice_mode(setup.announce) != 0) return -1;
+  const int first_depth = bitmap_color_depth(screen);
+  frame_layout_from_mode = first_depth == setup.frame_depth || first_depth == setup.fallback_depth;
   set_color_depth(setup.frame_depth);
   frame = create_bitmap_ex(setup.frame_depth, setup.frame_w, setup.frame_h);
   last_frame = create_bitmap_ex(setup.frame_depth, setup.frame_w, setup.frame_h);
@@ -632,6 +642,10 @@ void present_force(void) {
   std::lock_guard<std::mutex> hold(lock);
   if (!frame) return;
   render(true);
+}
+
+void present_toggle(void) {
+  toggle_asked.fetch_add(1);
 }
 
 void present_poll(void) {

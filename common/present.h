@@ -29,6 +29,8 @@ void present_stop(void);
 // Copies source, of the frame's size, onto `screen` and shows it now, unless it is the frame
 // shown last. The game's loop calls it once a frame.
 void present_blit(BITMAP *source);
+// Asks for a switch between window and full screen, as Alt+Enter and F11 do (tests).
+void present_toggle(void);
 // Main-thread work that cannot wait for the next frame: a switch that a key asked for, a window
 // the window manager resized. The library's retrace wait and the dialog player's mouse reads
 // call it too, so that it runs inside every loop of both programs.

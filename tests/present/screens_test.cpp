@@ -285,4 +285,51 @@ TEST_F(Screens, FrameSizeScreenCopiesTheFrame) {
   }
 }
 
+// A game that starts in full screen on a deeper desktop makes its pictures in the library's
+// default 15/16-bit layout, red and blue the other way round from a 16-bit mode's: a switch to a
+// window of the frame's size shows every block in the colour it had. (Run on its own: once a
+// 16-bit mode has been set in a process, the library keeps that mode's layout.)
+TEST_F(Screens, SwitchToAFrameSizeWindowKeepsTheColours) {
+  if (sw <= GAME.w || sh <= GAME.h) GTEST_SKIP() << "needs a screen larger than the game's frame";
+  display_options = {0, 0, GAME.w, GAME.h, LOOK_SHARP};  // full screen; the window of the frame's size
+  ASSERT_EQ(present_start(setup_for(GAME)), 0) << allegro_error;
+  draw_blocks(GAME);
+  std::vector<unsigned> want;
+  for (int by = 0; by * GAME.block < GAME.h; ++by)
+    for (int bx = 0; bx * GAME.block < GAME.w; ++bx)
+      want.push_back(expected_colour(GAME, block_colour(GAME, bx, by)));
+  present_toggle();
+  present_poll();
+  present_force();
+  const present_state now = present_now();
+  ASSERT_TRUE(now.windowed);
+  int ox, oy, w, h;
+  window_place(&ox, &oy, &w, &h);
+  ASSERT_EQ(w, GAME.w);
+  ASSERT_EQ(h, GAME.h);
+  const present_rect r = now.picture;
+  grab g;
+  const int middle = GAME.w / GAME.block / 2 + (GAME.h / GAME.block / 2) * (GAME.w / GAME.block);
+  const int mx = map_from_frame(GAME.w / 2 + GAME.block / 2, r.x, r.w, GAME.w);
+  const int my = map_from_frame(GAME.h / 2 + GAME.block / 2, r.y, r.h, GAME.h);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  do {  // until the middle block shows in its colour, or the bound
+    XSync(_xwin.display, False);
+    g = grab_root(ox, oy, w, h);
+    if (g.w && g.at(mx, my) == want[static_cast<size_t>(middle)]) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  } while (std::chrono::steady_clock::now() < end);
+  present_stop();
+  ASSERT_GT(g.w, 0) << "nothing grabbed";
+  int wrong = 0;
+  size_t i = 0;
+  for (int by = 0; by * GAME.block < GAME.h; ++by)
+    for (int bx = 0; bx * GAME.block < GAME.w; ++bx, ++i) {
+      const int x = map_from_frame(bx * GAME.block + GAME.block / 2, r.x, r.w, GAME.w);
+      const int y = map_from_frame(by * GAME.block + GAME.block / 2, r.y, r.h, GAME.h);
+      if (g.at(x, y) != want[i]) ++wrong;
+    }
+  EXPECT_EQ(wrong, 0) << "blocks not in their colours after the switch to an 800x600 window";
+}
+
 }  // namespace
