@@ -78,6 +78,9 @@ window_hash() { xwd -id "$1" -silent | md5sum | cut -c1-32; }
 window_differs() { [ "$(window_hash "$1")" != "$2" ]; }
 window_changes() { wait_until "$2" window_differs "$1" "$(window_hash "$1")"; }
 window_still() { ! window_changes "$@"; }
+# window_region_still ID REGION SECONDS: that part of the window's picture stays the same for
+# SECONDS (the setup's help line, below its pages, scrolls on its own).
+window_region_still() { ! wait_until "$3" window_region_not "$1" "$2" "$(window_region_hash "$1" "$2")"; }
 
 # Input through the compositor's seat.
 seat() { DISPLAY=$INPUT_DISPLAY xdotool "$@"; }
@@ -132,17 +135,19 @@ window)
   # The Test button's middle (frame 227,43), and the row of its focus rim (frame row 33, from
   # 170 to 280), which a covering page hides and the returning menu shows again.
   rim=330x3+510+99
-  wait_until 30 window_still "$setup_window" 1 || fail "the main menu did not settle"
+  above_help=960x552+0+0
+  wait_until 30 window_region_still "$setup_window" "$above_help" 1 || fail "the main menu did not settle"
   unfocused=$(window_region_hash "$setup_window" "$rim")
   # Made again, by way of the pixel beside, until seen: a motion, even where the pointer is.
   repeat_until 30 "seat mousemove $((wx + 3 * 227)) $((wy + 3 * 43 + 1)) mousemove $((wx + 3 * 227 + 1)) $((wy + 3 * 43 + 1))" \
     window_region_not "$setup_window" "$rim" "$unfocused" || fail "the pointer on Test changed nothing"
   wait_until 30 window_rim_shown "$setup_window" || fail "the pointer on Test gave it no focus"
-  wait_until 30 window_still "$setup_window" 1 || fail "the menu did not settle with the focus on Test"
+  wait_until 30 window_region_still "$setup_window" "$above_help" 1 ||
+    fail "the menu did not settle with the focus on Test"
   focused=$(window_region_hash "$setup_window" "$rim")
   repeat_until 30 "seat_click" window_region_not "$setup_window" "$rim" "$focused" ||
     fail "a click on Test was not seen"
-  wait_until 30 window_still "$setup_window" 1 || fail "the Test page did not settle"
+  wait_until 30 window_region_still "$setup_window" "$above_help" 1 || fail "the Test page did not settle"
   seat key Escape
   wait_until 30 window_region_is "$setup_window" "$rim" "$focused" ||
     fail "Esc did not bring the menu back with the focus on Test"
