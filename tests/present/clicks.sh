@@ -58,11 +58,10 @@ run() {
     focused=$(screen_hash "$rim_row")
     repeat_until 15 "click $((n * x + n / 2)) $((n * y + n / 2))" rim_not "$rim_row" "$focused" ||
       fail "$n x: a click on $name was not seen"
-    # The pointer stays on the button until the page has come, so that the release is seen over
-    # the button however late; then onto the frame's pixel (4, 164), clear of every page.
-    wait_settled "$settled" || fail "$n x: the $name page did not settle"
+    # The pointer onto the frame's pixel (4, 164), clear of every page, before the page runs and
+    # takes the focus where the pointer is.
     xdotool mousemove $((4 * n)) $((164 * n))
-    wait_settled "$settled" || fail "$n x: the $name page did not settle without the pointer"
+    wait_settled "$settled" || fail "$n x: the $name page did not settle"
     screenshot -crop "$E2E_REGION" +repage -sample "$((100 / n))%" "$work/$n-$name.png"
     hold_key Escape
     wait_until "$E2E_SETTLE_SECONDS" rim_is "$rim_row" "$focused" ||
