@@ -25,7 +25,7 @@
 #include "sound/param_dialog.h"
 #include "sound/sound_test.h"
 #include "window_identity.h"
-#include "present.h"
+#include "present/present.h"
 
 static void mark_setup_window(void) {
   show_window_identity("Vell Setup", SETUP_WINDOW_ICON);
