@@ -12,8 +12,8 @@
 #include "command_line.h"
 #include "datafile_check.h"
 #include "play_rules.h"
-#include "resource_check.h"
 #include "present/present.h"
+#include "resource_check.h"
 #include "settings_check.h"
 #include "window_focus.h"
 #include "window_identity.h"
@@ -114,6 +114,7 @@ void init_system(void) {
   if (!has_mouse) {
     textout_centre_ex(screen, font, "No mouse detected, but you need one!", SCREEN_W / 2,
                       SCREEN_H / 2, makecol(255, 255, 255), -1);
+    present_poll();
     readkey();
     game_state = STATE_QUIT;
   }

@@ -14,13 +14,11 @@ bool same_palette(const RGB *a, const RGB *b) {
   return true;
 }
 
-// The pointer's sprite in 32 bits at the pointer's scale, made again when it or the palette
-// changed.
-BITMAP *wide_pointer(void) {
+// The pointer's sprite in 32 bits at the pointer's scale through palette, made again when it or
+// the palette changed.
+BITMAP *wide_pointer(const RGB *now) {
   present_pointer &p = present.pointer;
   if (!p.sprite) return nullptr;
-  PALETTE now;
-  get_palette(now);
   if (p.wide && p.wide_of == p.sprite && same_palette(now, p.wide_palette)) return p.wide;
   if (p.wide) destroy_bitmap(p.wide);
   const int k = p.scale;
@@ -41,7 +39,7 @@ BITMAP *wide_pointer(void) {
   stretch_blit(plain, p.wide, 0, 0, plain->w, plain->h, 0, 0, p.wide->w, p.wide->h);
   destroy_bitmap(plain);
   p.wide_of = p.sprite;
-  std::memcpy(p.wide_palette, now, sizeof now);
+  std::memcpy(p.wide_palette, now, sizeof(PALETTE));
   return p.wide;
 }
 
@@ -50,11 +48,9 @@ BITMAP *wide_pointer(void) {
 void pointer_position(int *x, int *y) {
   const present_rect &picture = present.picture.place;
   const present_setup &setup = present.setup;
-  const present_threads &t = present.threads;
-  const int fx = map_to_frame(mouse_x, picture.x, picture.w, setup.frame_w, t.range_x1.load(),
-                              t.range_x2.load());
-  const int fy = map_to_frame(mouse_y, picture.y, picture.h, setup.frame_h, t.range_y1.load(),
-                              t.range_y2.load());
+  const present_pointer &p = present.pointer;
+  const int fx = map_to_frame(mouse_x, picture.x, picture.w, setup.frame_w, p.range_x1, p.range_x2);
+  const int fy = map_to_frame(mouse_y, picture.y, picture.h, setup.frame_h, p.range_y1, p.range_y2);
   const int left = map_from_frame(fx, picture.x, picture.w, setup.frame_w);
   const int right = map_from_frame(fx + 1, picture.x, picture.w, setup.frame_w) - 1;
   const int top = map_from_frame(fy, picture.y, picture.h, setup.frame_h);
@@ -112,9 +108,10 @@ void render(bool force) {
   BITMAP *real = present.screen.real;
   BITMAP *frame = p.frame;
   if (!real || !frame) return;
-  PALETTE palette;
-  get_palette(palette);
-  const bool shown = present.threads.pointer_shown.load() && pointer.sprite;
+  // The library's conversions from 8 bits read its current palette: the one set for this frame
+  // is lent to them while the picture is made.
+  const RGB *palette = p.palette;
+  const bool shown = pointer.shown && pointer.sprite;
   int px = -1, py = -1;
   if (shown) pointer_position(&px, &py);
   const bool palette_same = present.setup.frame_depth != 8 || same_palette(palette, p.last_palette);
@@ -126,8 +123,9 @@ void render(bool force) {
   // Every row is made again when more than the frame's pixels changed: a pointer is drawn on the
   // picture (or was, and is to go), and a palette or a new screen changes every pixel.
   const bool whole = force || p.layout_changed || !palette_same || shown || pointer.last_shown;
+  const bool new_layout = force || p.layout_changed;
   blit(frame, p.last_frame, 0, 0, 0, 0, frame->w, frame->h);
-  std::memcpy(p.last_palette, palette, sizeof palette);
+  std::memcpy(p.last_palette, palette, sizeof(PALETTE));
   pointer.last_shown = shown;
   pointer.last_x = px, pointer.last_y = py;
   p.layout_changed = false;
@@ -140,24 +138,30 @@ void render(bool force) {
       source = p.compose;
     }
     blit(source, real, 0, 0, 0, 0, frame->w, frame->h);
+    // An 8-bit real screen shows the picture through the driver's palette, set after the pixels
+    // so that its redraw of the whole screen is the last thing sent.
+    GFX_DRIVER *driver = present.screen.real_driver;
+    if (bitmap_color_depth(real) == 8 && (new_layout || !palette_same) && driver &&
+        driver->set_palette)
+      driver->set_palette(palette, 0, PAL_SIZE - 1, 0);
     return;
   }
   if (!p.canvas) return;
-  if (p.colours.empty() ||
-      (present.setup.frame_depth == 8 && !same_palette(palette, p.colours_palette))) {
+  const bool eight = present.setup.frame_depth == 8;
+  if (eight) select_palette(palette);
+  if (p.colours.empty() || (eight && !same_palette(palette, p.colours_palette))) {
     fill_colour_table(present.setup.frame_depth, &p.colours);
-    std::memcpy(p.colours_palette, palette, sizeof palette);
+    std::memcpy(p.colours_palette, palette, sizeof(PALETTE));
   }
+  BITMAP *sprite = shown ? wide_pointer(palette) : nullptr;
+  if (eight) unselect_palette();
   int first = 0, last = -1;
   scale_frame(frame, p.colours.data(), &p.plan, p.canvas, whole ? nullptr : p.changed_rows.data(),
               &first, &last);
   const present_rect &place = p.place;
-  if (shown) {
-    BITMAP *sprite = wide_pointer();
-    if (sprite)
-      draw_sprite(p.canvas, sprite, px - place.x - pointer.focus_x * pointer.scale,
-                  py - place.y - pointer.focus_y * pointer.scale);
-  }
+  if (sprite)
+    draw_sprite(p.canvas, sprite, px - place.x - pointer.focus_x * pointer.scale,
+                py - place.y - pointer.focus_y * pointer.scale);
   if (last >= first)
     blit(p.canvas, real, 0, first, place.x, place.y + first, place.w, last - first + 1);
 }
