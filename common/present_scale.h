@@ -31,5 +31,9 @@ void fill_colour_table(int depth, std::vector<uint32_t> *table);
 // into dst, a 32-bit bitmap at least the plan's destination size. With changed (a flag for each
 // frame row), only the picture rows that sample a changed frame row are made again; the others
 // keep what dst holds. The rows made, and the first and last of them in *first and *last.
+// Picture rectangle r of dst (inside the plan's destination size) made again from src, the other
+// pixels kept: each pixel as the whole scale makes it.
+void scale_rect(BITMAP *src, const uint32_t *table, scale_plan *plan, BITMAP *dst,
+                const present_rect &r);
 int scale_frame(BITMAP *src, const uint32_t *table, scale_plan *plan, BITMAP *dst,
                 const uint8_t *changed, int *first, int *last);
