@@ -71,3 +71,24 @@ void picture_reach(const scale_tap *taps, int count, int from, int to, int *firs
   *first = static_cast<int>(lo - taps);
   *last = static_cast<int>(hi - taps) - 1;
 }
+
+void find_changes(BITMAP *now, BITMAP *shown, row_span *spans, const scale_tap *columns,
+                  int picture_w, const scale_tap *rows, int picture_h, frame_changes *out) {
+  const int bytes = (bitmap_color_depth(now) + 7) / 8;
+  for (int y = 0; y < now->h; ++y)
+    spans[y] = differing_span(now->line[y], shown->line[y], now->w, bytes);
+  out->count = group_bands(spans, now->h, CHANGE_OVERHEAD, out->frame, MOST_CHANGES);
+  for (int i = 0; i < out->count; ++i) {
+    const present_rect &f = out->frame[i];
+    present_rect &p = out->picture[i];
+    if (!columns) {
+      p = f;
+      continue;
+    }
+    int right, bottom;
+    picture_reach(columns, picture_w, f.x, f.x + f.w - 1, &p.x, &right);
+    picture_reach(rows, picture_h, f.y, f.y + f.h - 1, &p.y, &bottom);
+    p.w = right >= p.x ? right - p.x + 1 : 0;
+    p.h = bottom >= p.y ? bottom - p.y + 1 : 0;
+  }
+}

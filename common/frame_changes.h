@@ -2,6 +2,8 @@
 // which pixels of a scaled picture read a part of the frame.
 #pragma once
 
+#include <allegro.h>
+
 #include <cstdint>
 
 #include "present_geometry.h"
@@ -24,3 +26,21 @@ int group_bands(const row_span *spans, int rows, int overhead, present_rect *out
 // weight, the pixel after it) that read any source pixel from..to: *first..*last, first > last
 // when none does.
 void picture_reach(const scale_tap *taps, int count, int from, int to, int *first, int *last);
+
+// The rectangles to make and send again for a new frame: the bands of changed frame rows, and
+// for a scaled picture what of it each band reaches.
+enum { MOST_CHANGES = 16 };
+struct frame_changes {
+  int count;
+  present_rect frame[MOST_CHANGES];    // in frame pixels
+  present_rect picture[MOST_CHANGES];  // in picture pixels; the frame's own without a scale
+};
+
+// A rectangle of its own costs about this many frame pixels besides its area: the calls that
+// scale it and hand it to the X server.
+enum { CHANGE_OVERHEAD = 2048 };
+
+// now against shown (bitmaps of one size and depth); spans holds one entry for each row. With
+// columns and rows (the taps of a picture of picture_w x picture_h), each band's reach on it.
+void find_changes(BITMAP *now, BITMAP *shown, row_span *spans, const scale_tap *columns,
+                  int picture_w, const scale_tap *rows, int picture_h, frame_changes *out);

@@ -212,20 +212,11 @@ TEST(ChangedRectangles, ThePictureIsTheWholeScaleAfterEveryFrame) {
       }
       putpixel(frame, step % 2 ? c.fw - 1 : 0, static_cast<int>(random() % c.fh),
                static_cast<int>(random() & 0xffff));
-      for (int y = 0; y < c.fh; ++y)
-        spans[static_cast<size_t>(y)] =
-            differing_span(frame->line[y], shown->line[y], c.fw, c.depth / 8);
-      present_rect bands[16];
-      const int count = group_bands(spans.data(), c.fh, 2000, bands, 16);
-      for (int i = 0; i < count; ++i) {
-        present_rect r;
-        int x1, y1;
-        picture_reach(plan.columns.data(), c.pw, bands[i].x, bands[i].x + bands[i].w - 1, &r.x,
-                      &x1);
-        picture_reach(plan.rows.data(), c.ph, bands[i].y, bands[i].y + bands[i].h - 1, &r.y, &y1);
-        r.w = x1 - r.x + 1, r.h = y1 - r.y + 1;
-        scale_rect(frame, table.data(), &plan, partial, r);
-      }
+      frame_changes changes;
+      find_changes(frame, shown, spans.data(), plan.columns.data(), c.pw, plan.rows.data(), c.ph,
+                   &changes);
+      for (int i = 0; i < changes.count; ++i)
+        scale_rect(frame, table.data(), &plan, partial, changes.picture[i]);
       scale_rect(frame, table.data(), &fresh, whole, {0, 0, c.pw, c.ph});
       int differing = 0;
       for (int y = 0; y < c.ph; ++y)
