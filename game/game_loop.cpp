@@ -10,6 +10,7 @@
 #include "catcher_aim.h"
 #include "close_request.h"
 #include "joystick_play.h"
+#include "loop_wait.h"
 #include "play_rules.h"
 #include "play_sounds.h"
 #include "present.h"
@@ -30,6 +31,53 @@ struct held_over_keys {
   bool esc;
 };
 held_over_keys held_over;
+
+// What the frame composed last shows: a pass composes the screen again only when something on
+// it changed, and otherwise sleeps until the next tick or key.
+struct composed_screen {
+  int state;  // the state whose screen it is, -1 for none
+  bool paused;
+  best_result best;
+  play_state play;  // in play, the play state it shows
+};
+composed_screen composed = {
+    -1, false, {0,       0},
+      {       }
+};
+bool compose_asked;
+
+// The parts of two play states that the play frame shows.
+bool same_play_picture(const play_state &a, const play_state &b) {
+  if (a.catcher_x != b.catcher_x || a.level != b.level || a.tries != b.tries) return false;
+  for (int i = 0; i < BOUNCER_COUNT; ++i) {
+    const bouncer &p = a.bouncers[i], &q = b.bouncers[i];
+    if ((p.active != 0) != (q.active != 0)) return false;
+    if (p.active &&
+        (p.frame != q.frame || p.draw_x != q.draw_x || p.draw_y != q.draw_y || p.angle != q.angle))
+      return false;
+  }
+  return true;
+}
+
+// Whether the screen of state, with these actions, differs from the one composed last: another
+// screen, another best result, a key or device press (it may move something), or asked for.
+bool screen_changed(int state, const player_actions &actions) {
+  const best_result best = shown_best_result();
+  return compose_asked || composed.state != state || composed.best.level != best.level ||
+         composed.best.saved != best.saved || actions.lane_step || actions.start || actions.pause ||
+         actions.back || actions.quit;
+}
+
+void note_composed(int state, bool paused) {
+  composed.state = state;
+  composed.paused = paused;
+  composed.best = shown_best_result();
+  if (state == STATE_PLAY) composed.play = game_play;
+  compose_asked = false;
+}
+
+// Whether this pass composed a frame to present.
+bool frame_composed;
 
 const char *const TITLE_LINES[] = {
     "Press @P' to play game.",
@@ -129,27 +177,40 @@ void play_branch(void) {
       if (logic_ticks.load() != 0) logic_ticks.fetch_sub(1);  // only this thread takes ticks away
     }
   }
-  draw_play_frame(&game_play);
-  if (paused) draw_paused_line();
+  if (screen_changed(STATE_PLAY, frame_actions) || paused != composed.paused ||
+      !same_play_picture(game_play, composed.play)) {
+    draw_play_frame(&game_play);
+    if (paused) draw_paused_line();
+    note_composed(STATE_PLAY, paused);
+    frame_composed = true;
+  }
   if (game_play.tries < 1) game_state = STATE_GAME_OVER;
   if (frame_actions.quit) game_state = STATE_GAME_OVER;
 }
 
 void title_branch(void) {
-  draw_background(DAT_TITLE);
-  draw_centred_lines(TITLE_LINES, 500);
-  draw_best_result(back_buffer);
+  if (screen_changed(STATE_TITLE, frame_actions)) {
+    draw_background(DAT_TITLE);
+    draw_centred_lines(TITLE_LINES, 500);
+    draw_best_result(back_buffer);
+    note_composed(STATE_TITLE, false);
+    frame_composed = true;
+  }
   if (frame_actions.start) start_new_game();
   if (frame_actions.quit) game_state = STATE_QUIT;
 }
 
 void game_over_branch(void) {
-  draw_background(DAT_PLAYFIELD);
-  draw_masked(DAT_CORNER_FRONT, CORNER_X, CORNER_Y);
-  draw_masked(DAT_CATCHER, FIXED_CATCHER_X, CATCHER_Y);
-  draw_masked(DAT_SCENERY, SCENERY_X, SCENERY_Y);
-  draw_centred_lines(GAME_OVER_LINES, 100);
-  draw_best_result(back_buffer);
+  if (screen_changed(STATE_GAME_OVER, frame_actions)) {
+    draw_background(DAT_PLAYFIELD);
+    draw_masked(DAT_CORNER_FRONT, CORNER_X, CORNER_Y);
+    draw_masked(DAT_CATCHER, FIXED_CATCHER_X, CATCHER_Y);
+    draw_masked(DAT_SCENERY, SCENERY_X, SCENERY_Y);
+    draw_centred_lines(GAME_OVER_LINES, 100);
+    draw_best_result(back_buffer);
+    note_composed(STATE_GAME_OVER, false);
+    frame_composed = true;
+  }
   if (frame_actions.start) start_new_game();
   if (frame_actions.back) game_state = STATE_TITLE;
 }
@@ -182,6 +243,10 @@ void draw_play_frame(play_state *state) {
   draw_counters(*state);
 }
 
+void compose_next_screen(void) {
+  compose_asked = true;
+}
+
 void present_frame(void) {
   if (!game_loop_hooks.no_retrace) vsync();
   present_blit(back_buffer);
@@ -211,6 +276,7 @@ void run_loop_iteration(void) {
   add_device_actions(&frame_actions, stick.lane_step, stick.start, stick.pause);
   if (game_loop_hooks.take_actions) game_loop_hooks.take_actions(&frame_actions);
   const int state_before = game_state;
+  frame_composed = false;
   switch (game_state) {
     case STATE_TITLE:
       title_branch();
@@ -222,15 +288,25 @@ void run_loop_iteration(void) {
       game_over_branch();
       break;
     default:
-      break;  // nothing new is drawn; the last frame is shown again
+      frame_composed = true;  // nothing new is drawn; the last frame is shown again
+      break;
   }
   if (state_before == STATE_PLAY && game_state != STATE_PLAY)
     end_of_game(game_play.level, game_play.crossed_count);
   if (game_loop_hooks.after_branch) game_loop_hooks.after_branch(state_before, frame_actions);
-  present_frame();
+  if (frame_composed) {
+    present_frame();
+    return;
+  }
+  // Nothing on the screen changed: asleep until the next tick or key (a timed demo runs on), with
+  // the present's own work (a switch asked for, a resized window) done on waking.
+  if (!game_loop_hooks.no_retrace) wait_for_wake(2 * 1000 / TICKS_PER_SECOND);
+  present_poll();
 }
 
 void run_game_loop(void) {
   game_font.visible = -1;
+  wake_on_input(true);
   while (game_state != STATE_QUIT) run_loop_iteration();
+  wake_on_input(false);
 }

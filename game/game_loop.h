@@ -26,6 +26,8 @@ void ignore_held_keys(void);
 // One pass of the loop: input, the current state's branch, present. run_game_loop repeats it.
 void run_loop_iteration(void);
 void present_frame(void);
+// The next pass composes its screen even when nothing on it changed (the buffer was drawn over).
+void compose_next_screen(void);
 // The play screen of state into back_buffer: field, corner, scenery, objects, catchers and the two
 // counters. Each record's sprite becomes the bitmap of its frame.
 void draw_play_frame(play_state *state);

@@ -11,6 +11,7 @@
 #include "close_request.h"
 #include "command_line.h"
 #include "datafile_check.h"
+#include "loop_wait.h"
 #include "play_rules.h"
 #include "resource_check.h"
 #include "present.h"
@@ -83,6 +84,7 @@ void log_line(const char *message) {
 
 void tick_handler(void) {
   logic_ticks.fetch_add(1);
+  wake_loop();  // a loop asleep on a still screen looks again
 }
 
 void init_system(void) {
