@@ -18,12 +18,12 @@
 #include <vector>
 
 #include "bitmap_font.h"
-#include "display_choice.h"
-#include "frame_changes.h"
 #include "game_loop.h"
 #include "play_rules.h"
-#include "present.h"
-#include "present_scale.h"
+#include "present/display_choice.h"
+#include "present/frame_changes.h"
+#include "present/present.h"
+#include "present/present_scale.h"
 #include "startup.h"
 
 namespace {

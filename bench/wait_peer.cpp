@@ -11,7 +11,7 @@
 #include <cstring>
 #include <thread>
 
-#include "present.h"
+#include "present/present.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "loop_wait.h"
 #include "play_rules.h"
 #include "play_sounds.h"
-#include "present.h"
+#include "present/present.h"
 #include "startup.h"
 #include "window_focus.h"
 

@@ -14,7 +14,7 @@
 #include "loop_wait.h"
 #include "play_rules.h"
 #include "resource_check.h"
-#include "present.h"
+#include "present/present.h"
 #include "settings_check.h"
 #include "window_focus.h"
 #include "window_identity.h"

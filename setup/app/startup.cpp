@@ -19,7 +19,7 @@
 #include "input/locale_page.h"
 #include "input/mouse_page.h"
 #include "loop_wait.h"
-#include "present.h"
+#include "present/present.h"
 #include "resource_check.h"
 #include "settings/settings_load.h"
 #include "settings_check.h"

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "display_choice.h"
-#include "frame_changes.h"
-#include "present_scale.h"
+#include "present/display_choice.h"
+#include "present/frame_changes.h"
+#include "present/present_scale.h"
 
 namespace {
 
