@@ -139,36 +139,3 @@ void scale_rect(BITMAP *src, const uint32_t *table, scale_plan *plan, BITMAP *ds
                static_cast<uint32_t>(t.weight), r.w);
   }
 }
-
-int scale_frame(BITMAP *src, const uint32_t *table, scale_plan *plan, BITMAP *dst,
-                const uint8_t *changed, int *first, int *last_row) {
-  const int last = plan->src_h - 1;
-  int made = 0;
-  *first = plan->dst_h;
-  *last_row = -1;
-  for (int y = 0; y < plan->dst_h; ++y) {
-    const scale_tap t = plan->rows[static_cast<size_t>(y)];
-    const int next = t.weight && t.index < last ? t.index + 1 : t.index;
-    if (changed && !changed[t.index] && !changed[next]) continue;  // still what it was
-    if (*first > y) *first = y;
-    *last_row = y;
-    ++made;
-  }
-  if (!changed) {
-    scale_rect(src, table, plan, dst, {0, 0, plan->dst_w, plan->dst_h});
-    return made;
-  }
-  // The rows made again, one run at a time.
-  for (int y = *first; y <= *last_row;) {
-    int end = y;
-    while (end <= *last_row) {
-      const scale_tap t = plan->rows[static_cast<size_t>(end)];
-      const int next = t.weight && t.index < last ? t.index + 1 : t.index;
-      if (!changed[t.index] && !changed[next]) break;
-      ++end;
-    }
-    if (end > y) scale_rect(src, table, plan, dst, {0, y, plan->dst_w, end - y});
-    y = end > y ? end : y + 1;
-  }
-  return made;
-}
