@@ -8,10 +8,10 @@
 #include <sstream>
 #include <string>
 
+#include "app/settings_load.h"
 #include "frame/notice.h"
 #include "frame_fixture.h"
 #include "settings/save_exit.h"
-#include "settings/settings_load.h"
 #include "settings/settings_table.h"
 #include "sound/sound_params.h"
 #include "support/file_bytes.h"
