@@ -19,7 +19,7 @@
 #include "input/joystick_page.h"
 #include "input/locale_page.h"
 #include "input/mouse_page.h"
-#include "present.h"
+#include "present/present.h"
 #include "resource_check.h"
 #include "settings_check.h"
 #include "sound/driver_dialog.h"
