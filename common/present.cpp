@@ -487,9 +487,11 @@ void present_loop(void) {
 void save_choice(void) {
   if (choice_path.empty()) return;
   std::string error;
-  if (write_display_choice(choice_path.c_str(), choice, &error) != 0)
+  const int written = write_display_choice(choice_path.c_str(), choice, &error);
+  if (written < 0)
     std::fprintf(stderr, "%s: the display choice was not saved: %s\n", setup.program,
                  error.c_str());
+  if (written > 0) std::fprintf(stderr, "%s: %s\n", setup.program, error.c_str());
 }
 
 // A new mode for the choice, the frame and everything on it kept; the choice is saved.
