@@ -1,5 +1,5 @@
 // The setup's command line: its table of options.
-#include "frame/command_line.h"
+#include "app/command_line.h"
 
 #include "display_choice.h"
 #include "option_table.h"
