@@ -12,7 +12,7 @@
 #include "joystick_play.h"
 #include "play_rules.h"
 #include "play_sounds.h"
-#include "present.h"
+#include "present/present.h"
 #include "startup.h"
 #include "window_focus.h"
 

@@ -15,7 +15,7 @@
 #include "option_table.h"
 #include "play_rules.h"
 #include "play_state_dump.h"
-#include "present.h"
+#include "present/present.h"
 #include "startup.h"
 #include "version.h"
 

@@ -13,7 +13,7 @@
 #include "datafile_check.h"
 #include "play_rules.h"
 #include "resource_check.h"
-#include "present.h"
+#include "present/present.h"
 #include "settings_check.h"
 #include "window_focus.h"
 #include "window_identity.h"

@@ -18,7 +18,7 @@
 #include "input/joystick_page.h"
 #include "input/locale_page.h"
 #include "input/mouse_page.h"
-#include "present.h"
+#include "present/present.h"
 #include "resource_check.h"
 #include "settings/settings_load.h"
 #include "settings_check.h"

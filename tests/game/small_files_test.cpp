@@ -16,8 +16,8 @@
 #include <string>
 
 #include "best_result.h"
-#include "display_choice.h"
-#include "present_geometry.h"
+#include "present/display_choice.h"
+#include "present/present_geometry.h"
 #include "support/scratch_folder.h"
 
 namespace fs = std::filesystem;

@@ -16,9 +16,9 @@
 #include <string>
 
 #include "best_result.h"
-#include "display_choice.h"
+#include "present/display_choice.h"
 #include "frame/dialog_stack.h"
-#include "present_geometry.h"
+#include "present/present_geometry.h"
 #include "settings/save_exit.h"
 #include "settings/settings_table.h"
 #include "sound/sound_params.h"
