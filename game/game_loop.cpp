@@ -294,6 +294,7 @@ void run_loop_iteration(void) {
   if (state_before == STATE_PLAY && game_state != STATE_PLAY)
     end_of_game(game_play.level, game_play.crossed_count);
   if (game_loop_hooks.after_branch) game_loop_hooks.after_branch(state_before, frame_actions);
+  keep_best_result();
   if (frame_composed) {
     present_frame();
     return;

@@ -96,6 +96,7 @@ int main(int argc, char **argv) {
   start_joystick_play();
   play_midi(static_cast<MIDI *>(game_data[DAT_MUSIC].dat), TRUE);
   run_game_loop();
+  finish_best_result();
 
   int exit_status = 0;
   if (demo_path) {
