@@ -96,14 +96,9 @@ class ChangedPicture : public ::testing::TestWithParam<int> {
   }
   void SetUp() override {
     display_options = {0, 0, 0, 0, GetParam()};
-    present_setup s = {};
-    s.program = "changed_picture_test";
-    s.frame_w = SCREEN_WIDTH;
-    s.frame_h = SCREEN_HEIGHT;
-    s.frame_depth = 16;
-    s.fallback_depth = 15;
-    s.minimum_w = SCREEN_WIDTH / 2;
-    s.minimum_h = SCREEN_HEIGHT / 2;
+    present_setup s = game_present_setup();
+    s.announce = false;
+    s.choice_file = nullptr;
     ASSERT_EQ(present_start(s), 0) << allegro_error;
     if (!game_data) game_data = load_datafile(VELL_DATAFILE);
     ASSERT_NE(game_data, nullptr) << "the built vellres/vell.dat";
