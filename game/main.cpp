@@ -70,7 +70,7 @@ int main(int argc, char **argv) {
   }
   // A demo's game is shown without the intro; it starts from the demo's own seed.
   if (demo_path) {
-    seed_random(loaded_demo.seed);
+    seed_random(&game_play, loaded_demo.seed);
   } else {
     start_keeping_best_result();
     show_logo_screen();
@@ -84,7 +84,7 @@ int main(int argc, char **argv) {
   if (game_options.record_path) {
     // A seed of the kind the start-up takes, known so that the demo can carry it.
     const uint64_t seed = static_cast<uint64_t>(std::time(nullptr));
-    seed_random(seed);
+    seed_random(&game_play, seed);
     start_demo_recording(game_options.record_path, seed, "vell " VELL_VERSION);
   }
   if (demo_path) {
