@@ -17,8 +17,6 @@
 #include "startup.h"
 #include "window_focus.h"
 
-loop_hooks game_loop_hooks;
-
 namespace {
 
 player_actions frame_actions;
@@ -45,6 +43,7 @@ composed_screen composed = {
       {       }
 };
 bool compose_asked;
+bool frame_composed;  // this pass composed a frame to present
 
 // The parts of two play states that the play frame shows.
 bool same_play_picture(const play_state &a, const play_state &b) {
@@ -68,16 +67,15 @@ bool screen_changed(int state, const player_actions &actions) {
          actions.back || actions.quit;
 }
 
-void note_composed(int state, bool paused) {
+// The screen of state is in back_buffer now.
+void note_composed(int state, bool paused, const play_state &play) {
   composed.state = state;
   composed.paused = paused;
   composed.best = shown_best_result();
-  if (state == STATE_PLAY) composed.play = game_play;
+  if (state == STATE_PLAY) composed.play = play;
   compose_asked = false;
+  frame_composed = true;
 }
-
-// Whether this pass composed a frame to present.
-bool frame_composed;
 
 const char *const TITLE_LINES[] = {
     "Press @P' to play game.",
@@ -133,9 +131,10 @@ void draw_counters(const play_state &state) {
 }
 
 // Whether the catch-up runs one more step: a tick is due, or a demo says so (and gives its x).
-bool step_due(int *input_x) {
+bool step_due(const game_session &session, int *input_x) {
   const int due = logic_ticks.load() != 0;
-  return game_loop_hooks.before_step ? game_loop_hooks.before_step(due, input_x) != 0 : due != 0;
+  const loop_hooks &hooks = session.hooks;
+  return hooks.before_step ? hooks.before_step(session.play, due, input_x) != 0 : due != 0;
 }
 
 // Ticks beyond one second of play are dropped: after a stall (a suspended machine, a stopped
@@ -147,8 +146,8 @@ void drop_stalled_ticks(void) {
 
 // Play waits while the player has paused it, and while another window has the focus (a timed
 // demo runs on regardless of the focus).
-bool play_paused(void) {
-  return paused_by_key || (!game_loop_hooks.no_retrace && !window_has_focus());
+bool play_paused(const game_session &session) {
+  return paused_by_key || (!session.hooks.no_retrace && !window_has_focus());
 }
 
 void draw_paused_line(void) {
@@ -157,12 +156,12 @@ void draw_paused_line(void) {
   draw_text(&game_font, back_buffer, PAUSED_LINE);
 }
 
-void play_branch(void) {
+void play_branch(game_session *session) {
+  play_state &play = session->play;
   if (frame_actions.pause) paused_by_key = !paused_by_key;
-  const bool paused = play_paused();
+  const bool paused = play_paused(*session);
   // A paused game takes no lane steps; a move of the mouse still tells the device used last.
-  aim_catcher(&aim, paused ? 0 : frame_actions.lane_step, present_mouse_x(),
-              game_play.catcher_lane);
+  aim_catcher(&aim, paused ? 0 : frame_actions.lane_step, present_mouse_x(), play.catcher_lane);
   if (paused) {
     logic_ticks.store(0);  // the time away is not played afterwards
   } else {
@@ -171,36 +170,34 @@ void play_branch(void) {
     for (;;) {
       // Once a step: the library's thread moves the mouse; read on the picture, in frame pixels.
       int input_x = aimed_x(aim, present_mouse_x());
-      if (!step_due(&input_x)) break;
+      if (!step_due(*session, &input_x)) break;
       clear_keybuf();  // the play screen reads held keys only
-      play_event_sounds(game_step(&game_play, input_x));
+      play_event_sounds(game_step(&play, input_x));
       if (logic_ticks.load() != 0) logic_ticks.fetch_sub(1);  // only this thread takes ticks away
     }
   }
   if (screen_changed(STATE_PLAY, frame_actions) || paused != composed.paused ||
-      !same_play_picture(game_play, composed.play)) {
-    draw_play_frame(&game_play);
+      !same_play_picture(play, composed.play)) {
+    draw_play_frame(&play);
     if (paused) draw_paused_line();
-    note_composed(STATE_PLAY, paused);
-    frame_composed = true;
+    note_composed(STATE_PLAY, paused, play);
   }
-  if (game_play.tries < 1) game_state = STATE_GAME_OVER;
+  if (play.tries < 1) game_state = STATE_GAME_OVER;
   if (frame_actions.quit) game_state = STATE_GAME_OVER;
 }
 
-void title_branch(void) {
+void title_branch(game_session *session) {
   if (screen_changed(STATE_TITLE, frame_actions)) {
     draw_background(DAT_TITLE);
     draw_centred_lines(TITLE_LINES, 500);
     draw_best_result(back_buffer);
-    note_composed(STATE_TITLE, false);
-    frame_composed = true;
+    note_composed(STATE_TITLE, false, session->play);
   }
-  if (frame_actions.start) start_new_game();
+  if (frame_actions.start) start_new_game(session);
   if (frame_actions.quit) game_state = STATE_QUIT;
 }
 
-void game_over_branch(void) {
+void game_over_branch(game_session *session) {
   if (screen_changed(STATE_GAME_OVER, frame_actions)) {
     draw_background(DAT_PLAYFIELD);
     draw_masked(DAT_CORNER_FRONT, CORNER_X, CORNER_Y);
@@ -208,10 +205,9 @@ void game_over_branch(void) {
     draw_masked(DAT_SCENERY, SCENERY_X, SCENERY_Y);
     draw_centred_lines(GAME_OVER_LINES, 100);
     draw_best_result(back_buffer);
-    note_composed(STATE_GAME_OVER, false);
-    frame_composed = true;
+    note_composed(STATE_GAME_OVER, false, session->play);
   }
-  if (frame_actions.start) start_new_game();
+  if (frame_actions.start) start_new_game(session);
   if (frame_actions.back) game_state = STATE_TITLE;
 }
 
@@ -247,26 +243,28 @@ void compose_next_screen(void) {
   compose_asked = true;
 }
 
-void present_frame(void) {
-  if (!game_loop_hooks.no_retrace) vsync();
+static void present_frame(const game_session &session) {
+  if (!session.hooks.no_retrace) vsync();
   present_blit(back_buffer);
 }
 
-void start_new_game(void) {
-  begin_game(&game_play);
+void start_new_game(game_session *session) {
+  begin_game(&session->play);
   paused_by_key = false;
   logic_ticks.store(0);
   game_state = STATE_PLAY;
 }
 
-void run_loop_iteration(void) {
+void run_loop_iteration(game_session *session) {
+  const play_state &play = session->play;
+  const loop_hooks &hooks = session->hooks;
   poll_keyboard();
   poll_mouse();
   // No window manager sees the full-screen window, so its Alt+F4 reaches the game as keys.
   if (!is_windowed_mode() && key[KEY_F4] && (key[KEY_ALT] || key[KEY_ALTGR])) request_close();
   // A close request quits from every screen, the way Esc quits from the title.
   if (close_requested()) {
-    if (game_state == STATE_PLAY) end_of_game(game_play.level, game_play.crossed_count);
+    if (game_state == STATE_PLAY) end_of_game(play.level, play.crossed_count);
     game_state = STATE_QUIT;
     return;
   }
@@ -274,40 +272,40 @@ void run_loop_iteration(void) {
   drop_held_over_keys(&frame_actions);
   const joystick_actions stick = poll_joystick_actions();
   add_device_actions(&frame_actions, stick.lane_step, stick.start, stick.pause);
-  if (game_loop_hooks.take_actions) game_loop_hooks.take_actions(&frame_actions);
+  if (hooks.take_actions) hooks.take_actions(play, &frame_actions);
   const int state_before = game_state;
   frame_composed = false;
   switch (game_state) {
     case STATE_TITLE:
-      title_branch();
+      title_branch(session);
       break;
     case STATE_PLAY:
-      play_branch();
+      play_branch(session);
       break;
     case STATE_GAME_OVER:
-      game_over_branch();
+      game_over_branch(session);
       break;
     default:
       frame_composed = true;  // nothing new is drawn; the last frame is shown again
       break;
   }
   if (state_before == STATE_PLAY && game_state != STATE_PLAY)
-    end_of_game(game_play.level, game_play.crossed_count);
-  if (game_loop_hooks.after_branch) game_loop_hooks.after_branch(state_before, frame_actions);
+    end_of_game(play.level, play.crossed_count);
+  if (hooks.after_branch) hooks.after_branch(play, state_before, frame_actions);
   keep_best_result();
   if (frame_composed) {
-    present_frame();
+    present_frame(*session);
     return;
   }
   // Nothing on the screen changed: asleep until the next tick or key (a timed demo runs on), with
   // the present's own work (a switch asked for, a resized window) done on waking.
-  if (!game_loop_hooks.no_retrace) wait_for_wake(2 * 1000 / TICKS_PER_SECOND);
+  if (!hooks.no_retrace) wait_for_wake(2 * 1000 / TICKS_PER_SECOND);
   present_poll();
 }
 
-void run_game_loop(void) {
+void run_game_loop(game_session *session) {
   game_font.visible = -1;
   wake_on_input(true);
-  while (game_state != STATE_QUIT) run_loop_iteration();
+  while (game_state != STATE_QUIT) run_loop_iteration(session);
   wake_on_input(false);
 }

@@ -107,8 +107,8 @@ class ChangedPicture : public ::testing::TestWithParam<int> {
     if (!back_buffer) back_buffer = create_bitmap(SCREEN_WIDTH, SCREEN_HEIGHT);
     steps = recorded_steps(&seed);
     ASSERT_GT(steps.size(), 400u);
-    seed_random(seed);
-    begin_game(&game_play);
+    seed_random(&play, seed);
+    begin_game(&play);
     const present_state now = present_now();
     int w, h;
     get_desktop_resolution(&w, &h);
@@ -119,9 +119,9 @@ class ChangedPicture : public ::testing::TestWithParam<int> {
 
   // The next step of the recorded game, drawn and presented as the game loop does.
   void play_frame(size_t step) {
-    if (game_play.tries < 1) begin_game(&game_play);
-    game_step(&game_play, steps[step % steps.size()]);
-    draw_play_frame(&game_play);
+    if (play.tries < 1) begin_game(&play);
+    game_step(&play, steps[step % steps.size()]);
+    draw_play_frame(&play);
     present_blit(back_buffer);
   }
 
@@ -134,6 +134,7 @@ class ChangedPicture : public ::testing::TestWithParam<int> {
     EXPECT_EQ(differing(changed, whole, &at), 0) << name << ", " << when << ": first at " << at;
   }
 
+  play_state play = {};
   uint64_t seed = 0;
   std::vector<int> steps;
   std::string name;
