@@ -12,6 +12,7 @@
 #include "startup.h"
 #include "support/game_fixture.h"
 #include "support/game_screen_test.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
@@ -198,14 +199,14 @@ TEST_F(GameLoop, LastTwoLostInOneCatchUpShowTriesMinusOne) {
 // The best result is drawn at the top left of the title and game-over screens, in the game's font,
 // and every other pixel of those screens stays as it was without it: no text of theirs moves.
 TEST_F(GameLoop, BestResultLineTouchesOnlyItsOwnCornerOfTheTitleAndGameOver) {
-  char folder[] = "/tmp/vell-loop-best.XXXXXX";
-  ASSERT_NE(mkdtemp(folder), nullptr);
-  setenv("XDG_STATE_HOME", folder, 1);
+  const scratch_folder scratch("vell-loop-best");
+  ASSERT_FALSE(scratch.path().empty());
+  setenv("XDG_STATE_HOME", scratch.path().c_str(), 1);
   const char line[] = "Best: level 12, 45 saved";
   const int right = 10 + text_width(&game_font, line) + game_font.cell_w;
   for (int state : {STATE_TITLE, STATE_GAME_OVER}) {
     SCOPED_TRACE(state);
-    std::filesystem::remove_all(std::string(folder) + "/vell");
+    std::filesystem::remove_all(scratch.file("vell"));
     start_keeping_best_result();  // no file: nothing is shown
     game_state = state;
     run_loop_iteration(&session);
@@ -229,7 +230,6 @@ TEST_F(GameLoop, BestResultLineTouchesOnlyItsOwnCornerOfTheTitleAndGameOver) {
     destroy_bitmap(without);
   }
   unsetenv("XDG_STATE_HOME");
-  std::filesystem::remove_all(folder);
 }
 
 TEST_F(GameLoop, PlayFrameDrawsCountersObjectsAndCatchers) {
