@@ -22,7 +22,9 @@ const char FILE_NAME[] = "vell/best-result";
 constexpr long MAX_FIGURE = 999999999;
 
 // Position of the line on the title and game-over screens: the corner where play shows its level.
-enum { BEST_LINE_X = 10, BEST_LINE_Y = 10 };
+// The last game's line goes one line lower, its cue one blank's width after it.
+enum { BEST_LINE_X = 10, BEST_LINE_Y = 10, GAME_LINE_Y = 50 };
+const char NEW_BEST[] = "New best";
 
 void set_error(char *error, size_t size, const char *format, const char *detail) {
   std::snprintf(error, size, format, detail);
@@ -66,6 +68,7 @@ struct keeper {
   char path[BEST_TEXT_SIZE];
 };
 keeper kept;
+game_outcome last_game;
 
 best_result better_of(best_result a, best_result b) {
   return {std::max(a.level, b.level), std::max(a.saved, b.saved)};
@@ -138,6 +141,7 @@ int record_best_result(const char *path, best_result game, best_result *merged, 
 
 void start_keeping_best_result(void) {
   kept = {};
+  last_game = {};
   kept.keeping = true;
   if (best_result_path(kept.path, sizeof kept.path) != 0) {
     std::fprintf(stderr,
@@ -153,9 +157,12 @@ void start_keeping_best_result(void) {
 }
 
 void end_of_game(int level, int saved) {
-  if (!kept.keeping) return;
   const best_result game = {level, saved};
+  last_game = {true, game, false};
+  if (!kept.keeping) return;
+  const best_result before = kept.shown;
   kept.shown = better_of(kept.shown, game);
+  last_game.new_best = game.level > before.level || game.saved > before.saved;
   if (!kept.has_file) return;
   const best_result known = better_of(kept.on_file, game);
   if (known.level == kept.on_file.level && known.saved == kept.on_file.saved) return;
@@ -164,6 +171,9 @@ void end_of_game(int level, int saved) {
   if (record_best_result(kept.path, game, &merged, error, sizeof error) == 0) {
     kept.on_file = merged;
     kept.shown = better_of(kept.shown, merged);  // with what games running beside it kept
+    // A game running beside it may have kept a better figure meanwhile.
+    last_game.new_best = (game.level > before.level && merged.level == game.level) ||
+                         (game.saved > before.saved && merged.saved == game.saved);
   } else if (!kept.write_reported) {
     kept.write_reported = true;
     std::fprintf(stderr, "vell: %s: the best result cannot be kept: %s\n", kept.path, error);
@@ -181,4 +191,21 @@ void draw_best_result(BITMAP *dest) {
   game_font.x = BEST_LINE_X;
   game_font.y = BEST_LINE_Y;
   draw_text(&game_font, dest, line);
+}
+
+game_outcome last_game_outcome(void) {
+  return last_game;
+}
+
+void draw_last_game(BITMAP *dest) {
+  if (!last_game.known) return;
+  char line[64];
+  std::snprintf(line, sizeof line, "This game: level %d, %d saved", last_game.game.level,
+                last_game.game.saved);
+  game_font.x = BEST_LINE_X;
+  game_font.y = GAME_LINE_Y;
+  draw_text(&game_font, dest, line);
+  if (!last_game.new_best) return;
+  game_font.x = BEST_LINE_X + text_width(&game_font, line) + game_font.cell_w;
+  draw_text(&game_font, dest, NEW_BEST);
 }

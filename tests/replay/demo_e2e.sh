@@ -124,8 +124,8 @@ play_session() {
   cp "$work/object3.png" "$work/field.png"
   convert "$work/object12.png" -fuzz 3% -transparent '#ff00ff' png:"$work/catcher.png"
   xdotool mousemove 400 300
-  wait_for_region 90 "$work/object10.png" 800x480+0+0 same
-  press_for_region p "$work/object10.png" 800x480+0+0 differs
+  wait_for_region 90 "$work/object10.png" 800x360+0+0 same
+  press_for_region p "$work/object10.png" 800x360+0+0 differs
   local lane mouse left
   for lane in "100 170" "400 360" "700 540" "400 360" "100 170" "700 540"; do
     read -r mouse left <<<"$lane"
@@ -317,8 +317,8 @@ record)
   # Watched: the title, then play, the game-over screen (it stands a second or two), and the end by
   # itself.
   start_game --playdemo "$recorded"
-  wait_for_region 30 "$work/object10.png" 800x480+0+0 same
-  wait_for_region 30 "$work/object10.png" 800x480+0+0 differs
+  wait_for_region 30 "$work/object10.png" 800x360+0+0 same
+  wait_for_region 30 "$work/object10.png" 800x360+0+0 differs
   wait_for_region $((steps / 33 + 60)) "$work/field.png" 160x28+300+100 differs
   wait_exit "$pid" $((steps / 33 + 60))
   [ "$status" = 0 ] || fail "--playdemo: status $status"
@@ -327,7 +327,7 @@ record)
 
   # Esc ends the watching at once.
   start_game --playdemo "$recorded"
-  wait_for_region 30 "$work/object10.png" 800x480+0+0 same
+  wait_for_region 30 "$work/object10.png" 800x360+0+0 same
   until_exit "$pid" "$E2E_EXIT_SECONDS" "hold_key Escape"
   [ "$status" = 0 ] || fail "--playdemo stopped by Esc: status $status"
   pid=""
