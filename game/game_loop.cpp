@@ -219,8 +219,8 @@ void add_pad_actions(player_actions *actions, const joystick_actions &pad) {
   if (pad.back) {
     if (pad_quit_asked) actions->quit = -1;
     pad_quit_asked = true;
-  } else if (pad.any || pad.lane_step || actions->start) {
-    pad_quit_asked = false;  // another button, a push or a key: the question is dropped
+  } else if (pad.end || pad.lane_step || actions->start) {
+    pad_quit_asked = false;  // another action or a push: the question is dropped
   }
 }
 
