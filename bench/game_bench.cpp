@@ -11,7 +11,7 @@
 #include "bitmap_font.h"
 #include "game_loop.h"
 #include "play_rules.h"
-#include "present.h"
+#include "present/present.h"
 #include "startup.h"
 
 namespace {

@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "bitmap_font.h"
-#include "display_choice.h"
+#include "present/display_choice.h"
 #include "game_loop.h"
 #include "play_rules.h"
-#include "present.h"
-#include "present_scale.h"
+#include "present/present.h"
+#include "present/present_scale.h"
 #include "startup.h"
 
 namespace {

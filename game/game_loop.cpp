@@ -13,7 +13,7 @@
 #include "joystick_play.h"
 #include "play_rules.h"
 #include "play_sounds.h"
-#include "present.h"
+#include "present/present.h"
 #include "screen_note.h"
 #include "sound_controls.h"
 #include "startup.h"

@@ -12,7 +12,7 @@
 #include "close_request.h"
 #include "input_file.h"
 #include "joystick_play.h"
-#include "present.h"
+#include "present/present.h"
 
 namespace {
 

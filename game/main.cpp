@@ -16,7 +16,7 @@
 #include "option_table.h"
 #include "play_rules.h"
 #include "play_state_dump.h"
-#include "present.h"
+#include "present/present.h"
 #include "sound_controls.h"
 #include "startup.h"
 #include "version.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "frame/dialog_stack.h"
-#include "input/page_alert.h"
+#include "frame/page_alert.h"
 #include "settings/settings_edit.h"
 #include "settings/settings_table.h"
 #include "settings/settings_write.h"
