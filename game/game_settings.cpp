@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "display_choice.h"
+#include "present/display_choice.h"
 #include "input_file.h"
 #include "small_file.h"
 

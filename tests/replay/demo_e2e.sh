@@ -158,7 +158,7 @@ play_session() {
   catcher_at 360
   press_for_region Escape "$work/field.png" 160x28+300+100 differs
   # Below the best result, which the title shows at its top after a recorded game.
-  press_for_region q "$work/object10.png" 800x440+0+40 same
+  press_for_region q "$work/object10.png" 800x320+0+40 same
   until_exit "$pid" "$E2E_EXIT_SECONDS" "hold_key Escape"
   [ "$status" != running ] || fail "the game did not quit from the title on Esc"
   pid=""
