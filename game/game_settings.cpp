@@ -2,16 +2,12 @@
 // writer (temporary, sync, rename), told in one line when damaged.
 #include "game_settings.h"
 
-#include <errno.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "present/display_choice.h"
-#include "input_file.h"
-#include "small_file.h"
+#include "settings_lines.h"
 
 const char *const PAD_ACTION_KEYS[PAD_ACTIONS] = {"pad_start", "pad_pause", "pad_end", "pad_back"};
 
@@ -23,12 +19,6 @@ game_settings_record run_settings = default_game_settings();
 std::string run_path;
 bool file_damaged;
 bool write_reported;
-
-std::string trimmed(const std::string &text, size_t from, size_t to) {
-  while (from < to && (text[from] == ' ' || text[from] == '\t' || text[from] == '\r')) ++from;
-  while (to > from && (text[to - 1] == ' ' || text[to - 1] == '\t' || text[to - 1] == '\r')) --to;
-  return text.substr(from, to - from);
-}
 
 // A whole number from low to high, written in decimal digits only.
 bool read_number(const std::string &value, int low, int high, int *number) {
@@ -44,8 +34,8 @@ bool read_number(const std::string &value, int low, int high, int *number) {
 }
 
 // One "name = value" line into *read: nullptr, or what is wrong with it.
-const char *read_line(const std::string &name, const std::string &value,
-                      game_settings_record *read) {
+const char *read_line(const std::string &name, const std::string &value, void *record) {
+  game_settings_record *read = static_cast<game_settings_record *>(record);
   if (name == "volume")
     return read_number(value, 0, VOLUME_FULL, &read->volume) ? nullptr
                                                              : "volume is a percent, 0 to 100";
@@ -80,32 +70,8 @@ std::string game_settings_path(void) {
 }
 
 int read_game_settings(const char *path, game_settings_record *settings, std::string *error) {
-  std::string text;
-  const int status = read_input_file(path, SMALL_FILE_CAP, 0, &text);
-  if (status == ENOENT) return 0;
-  if (status != 0) {
-    *error = std::string(path) + ": " + input_error_text(status, SMALL_FILE_CAP);
-    return -1;
-  }
   game_settings_record read = *settings;
-  size_t at = 0;
-  for (int number = 1; at < text.size(); ++number) {
-    size_t end = text.find('\n', at);
-    if (end == std::string::npos) end = text.size();
-    const std::string line = trimmed(text, at, end);
-    at = end + 1;
-    if (line.empty() || line[0] == '#') continue;
-    const size_t equals = line.find('=');
-    const char *problem = "no \"name = value\"";
-    if (line.find('\0') != std::string::npos)
-      problem = "a NUL byte";
-    else if (equals != std::string::npos)
-      problem = read_line(trimmed(line, 0, equals), trimmed(line, equals + 1, line.size()), &read);
-    if (problem) {
-      *error = std::string(path) + ": line " + std::to_string(number) + ": " + problem;
-      return -1;
-    }
-  }
+  if (read_settings_lines(path, read_line, &read, error) != 0) return -1;
   *settings = read;
   return 0;
 }
@@ -124,16 +90,7 @@ std::string game_settings_text(const game_settings_record &settings) {
 
 int write_game_settings(const char *path, const game_settings_record &settings,
                         std::string *error) {
-  // The folder is opened before anything changes, so that a folder that cannot be synced fails
-  // with the file as it was.
-  int failure = make_private_folders(path);
-  const int folder_fd = failure ? -1 : open_parent_folder(path);
-  if (!failure && folder_fd < 0) failure = errno;
-  if (!failure) failure = replace_small_file(path, folder_fd, game_settings_text(settings), 0666);
-  if (folder_fd >= 0) close(folder_fd);
-  if (failure == 0) return 0;
-  *error = std::string(path) + ": " + std::strerror(failure);
-  return -1;
+  return write_settings_file(path, game_settings_text(settings), error);
 }
 
 void load_game_settings(void) {

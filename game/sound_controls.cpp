@@ -37,7 +37,7 @@ void apply_sound_settings(void) {
 
 void handle_sound_keys(void) {
   const bool modified = key[KEY_LCONTROL] || key[KEY_RCONTROL] || key[KEY_ALT] || key[KEY_ALTGR];
-  bool pressed[SOUND_KEY_COUNT];
+  bool pressed[SOUND_KEY_COUNT] = {};
   for (int i = 0; i < SOUND_KEY_COUNT; ++i) {
     const bool held = key[SOUND_KEYS[i]] != 0;
     pressed[i] = held && !held_before[i] && !modified;

@@ -13,12 +13,26 @@
 #include "startup.h"
 #include "support/game_fixture.h"
 #include "support/game_screen_test.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
 int glyph_of(char c) {
   return glyph_colour(c - 32);
 }
+
+// A state folder of the test's own for the best result, XDG_STATE_HOME while it lives.
+class state_folder {
+ public:
+  state_folder() : folder_("vell-loop-state") {
+    setenv("XDG_STATE_HOME", folder_.path().c_str(), 1);
+  }
+  ~state_folder() { unsetenv("XDG_STATE_HOME"); }
+  const std::string &path(void) const { return folder_.path(); }
+
+ private:
+  scratch_folder folder_;
+};
 
 class GameLoop : public game_screen_test {
  protected:
@@ -196,14 +210,13 @@ TEST_F(GameLoop, LastTwoLostInOneCatchUpShowTriesMinusOne) {
 // The best result is drawn at the top left of the title and game-over screens, in the game's font,
 // and every other pixel of those screens stays as it was without it: no text of theirs moves.
 TEST_F(GameLoop, BestResultLineTouchesOnlyItsOwnCornerOfTheTitleAndGameOver) {
-  char folder[] = "/tmp/vell-loop-best.XXXXXX";
-  ASSERT_NE(mkdtemp(folder), nullptr);
-  setenv("XDG_STATE_HOME", folder, 1);
+  const state_folder folder;
+  ASSERT_FALSE(folder.path().empty());
   const char line[] = "Best: level 12, 45 saved";
   const int right = 10 + text_width(&game_font, line) + game_font.cell_w;
   for (int state : {STATE_TITLE, STATE_GAME_OVER}) {
     SCOPED_TRACE(state);
-    std::filesystem::remove_all(std::string(folder) + "/vell");
+    std::filesystem::remove_all(folder.path() + "/vell");
     start_keeping_best_result();  // no file: nothing is shown
     game_state = state;
     run_loop_iteration();
@@ -228,16 +241,13 @@ TEST_F(GameLoop, BestResultLineTouchesOnlyItsOwnCornerOfTheTitleAndGameOver) {
     EXPECT_GT(changed, 0);
     destroy_bitmap(without);
   }
-  unsetenv("XDG_STATE_HOME");
-  std::filesystem::remove_all(folder);
 }
 
 // Each game ends on a screen that shows its own figures below the best result, and "New best"
 // beside them when either figure beat the best known before it.
 TEST_F(GameLoop, GameOverShowsTheGameBesideTheBestAndNewBestWhenAFigureImproved) {
-  char folder[] = "/tmp/vell-loop-new-best.XXXXXX";
-  ASSERT_NE(mkdtemp(folder), nullptr);
-  setenv("XDG_STATE_HOME", folder, 1);
+  const state_folder folder;
+  ASSERT_FALSE(folder.path().empty());
   start_keeping_best_result();
   game_state = STATE_GAME_OVER;
   run_loop_iteration();
@@ -276,16 +286,13 @@ TEST_F(GameLoop, GameOverShowsTheGameBesideTheBestAndNewBestWhenAFigureImproved)
     EXPECT_TRUE(shows_line(g.best_line, 10, 10));
     EXPECT_EQ(getpixel(back_buffer, 10, 50), background_colour(DAT_TITLE));
   }
-  unsetenv("XDG_STATE_HOME");
-  std::filesystem::remove_all(folder);
 }
 
 // A game played to its end through the loop: the game-over screen shows the level it reached and
 // the objects it saved, as play left them.
 TEST_F(GameLoop, APlayedGameEndsOnItsOwnFigures) {
-  char folder[] = "/tmp/vell-loop-played.XXXXXX";
-  ASSERT_NE(mkdtemp(folder), nullptr);
-  setenv("XDG_STATE_HOME", folder, 1);
+  const state_folder folder;
+  ASSERT_FALSE(folder.path().empty());
   start_keeping_best_result();
   seed_random(7);
   position_mouse(400, 300);  // the middle lane: the faster objects land there, the others miss
@@ -306,8 +313,6 @@ TEST_F(GameLoop, APlayedGameEndsOnItsOwnFigures) {
   std::snprintf(line, sizeof line, "This game: level %d, %d saved", level, saved);
   EXPECT_TRUE(shows_line(line, 10, 50)) << line;
   EXPECT_TRUE(shows_line("New best", 10 + text_width(&game_font, line) + game_font.cell_w, 50));
-  unsetenv("XDG_STATE_HOME");
-  std::filesystem::remove_all(folder);
 }
 
 // The title names the controls in lines of their own above its two prompts, which stay where
