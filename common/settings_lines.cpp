@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "input_file.h"
+#include "message_text.h"
 #include "small_file.h"
 
 namespace {
@@ -22,10 +23,10 @@ std::string trimmed(const std::string &text, size_t from, size_t to) {
 int read_settings_lines(const char *path, settings_line_reader reader, void *record,
                         std::string *error) {
   std::string text;
-  const int status = read_input_file(path, SMALL_FILE_CAP, 0, &text);
+  const int status = read_small_file(path, &text);
   if (status == ENOENT) return 0;
   if (status != 0) {
-    *error = std::string(path) + ": " + input_error_text(status, SMALL_FILE_CAP);
+    *error = escaped_name(path) + ": " + input_error_text(status, SMALL_FILE_CAP);
     return -1;
   }
   size_t at = 0;
@@ -40,22 +41,30 @@ int read_settings_lines(const char *path, settings_line_reader reader, void *rec
     if (equals != std::string::npos)
       problem = reader(trimmed(line, 0, equals), trimmed(line, equals + 1, line.size()), record);
     if (problem) {
-      *error = std::string(path) + ": line " + std::to_string(number) + ": " + problem;
+      *error = escaped_name(path) + ": line " + std::to_string(number) + ": " + problem;
       return -1;
     }
   }
   return 0;
 }
 
-int write_settings_file(const char *path, const std::string &text, std::string *error) {
-  // The folder is opened before anything changes, so that a folder that cannot be synced fails
-  // with the file as it was.
-  int failure = make_private_folders(path);
-  const int folder_fd = failure ? -1 : open_parent_folder(path);
-  if (!failure && folder_fd < 0) failure = errno;
-  if (!failure) failure = replace_small_file(path, folder_fd, text, 0666);
+int write_settings_file(const char *path, const std::string &text, long lock_wait_ms,
+                        std::string *error) {
+  const int folder_fd = lock_small_file(path, lock_wait_ms);
+  int failure = folder_fd < 0 ? -folder_fd : 0, sync_error = 0;
+  if (!failure) failure = replace_small_file(path, folder_fd, text, 0666, &sync_error);
   if (folder_fd >= 0) close(folder_fd);
-  if (failure == 0) return 0;
-  *error = std::string(path) + ": " + std::strerror(failure);
-  return -1;
+  if (failure == EWOULDBLOCK) {
+    *error = escaped_name(path) + ": another program held the lock of its folder";
+    return -1;
+  }
+  if (failure) {
+    *error = escaped_name(path) + ": " + std::strerror(failure);
+    return -1;
+  }
+  if (sync_error) {
+    *error = unsynced_text(path, sync_error);
+    return 1;
+  }
+  return 0;
 }

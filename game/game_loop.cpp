@@ -19,8 +19,6 @@
 #include "startup.h"
 #include "window_focus.h"
 
-loop_hooks game_loop_hooks;
-
 namespace {
 
 player_actions frame_actions;
@@ -100,9 +98,10 @@ void draw_counters(const play_state &state) {
 }
 
 // Whether the catch-up runs one more step: a tick is due, or a demo says so (and gives its x).
-bool step_due(int *input_x) {
+bool step_due(const game_session &session, int *input_x) {
   const int due = logic_ticks.load() != 0;
-  return game_loop_hooks.before_step ? game_loop_hooks.before_step(due, input_x) != 0 : due != 0;
+  const loop_hooks &hooks = session.hooks;
+  return hooks.before_step ? hooks.before_step(session.play, due, input_x) != 0 : due != 0;
 }
 
 // Ticks beyond one second of play are dropped: after a stall (a suspended machine, a stopped
@@ -114,8 +113,8 @@ void drop_stalled_ticks(void) {
 
 // Play waits while the player has paused it, and while another window has the focus (a timed
 // demo runs on regardless of the focus).
-bool play_paused(void) {
-  return paused_by_key || (!game_loop_hooks.no_retrace && !window_has_focus());
+bool play_paused(const game_session &session) {
+  return paused_by_key || (!session.hooks.no_retrace && !window_has_focus());
 }
 
 // "Paused", and below it how play goes on: the key (and the pad's button) that paused it, or
@@ -152,12 +151,12 @@ void draw_title_controls(void) {
   draw_centred(line, top);
 }
 
-void play_branch(void) {
+void play_branch(game_session *session) {
+  play_state &play = session->play;
   if (frame_actions.pause) paused_by_key = !paused_by_key;
-  const bool paused = play_paused();
+  const bool paused = play_paused(*session);
   // A paused game takes no lane steps; a move of the mouse still tells the device used last.
-  aim_catcher(&aim, paused ? 0 : frame_actions.lane_step, present_mouse_x(),
-              game_play.catcher_lane);
+  aim_catcher(&aim, paused ? 0 : frame_actions.lane_step, present_mouse_x(), play.catcher_lane);
   if (paused) {
     logic_ticks.store(0);  // the time away is not played afterwards
   } else {
@@ -166,28 +165,28 @@ void play_branch(void) {
     for (;;) {
       // Once a step: the library's thread moves the mouse; read on the picture, in frame pixels.
       int input_x = aimed_x(aim, present_mouse_x());
-      if (!step_due(&input_x)) break;
+      if (!step_due(*session, &input_x)) break;
       clear_keybuf();  // the play screen reads held keys only
-      play_event_sounds(game_step(&game_play, input_x));
+      play_event_sounds(game_step(&play, input_x));
       if (logic_ticks.load() != 0) logic_ticks.fetch_sub(1);  // only this thread takes ticks away
     }
   }
-  draw_play_frame(&game_play);
+  draw_play_frame(&play);
   if (paused) draw_paused_lines();
-  if (game_play.tries < 1) game_state = STATE_GAME_OVER;
+  if (play.tries < 1) game_state = STATE_GAME_OVER;
   if (frame_actions.quit) game_state = STATE_GAME_OVER;
 }
 
-void title_branch(void) {
+void title_branch(game_session *session) {
   draw_background(DAT_TITLE);
   draw_centred_lines(TITLE_LINES, 500);
   draw_title_controls();
   draw_best_result(back_buffer);
-  if (frame_actions.start) start_new_game();
+  if (frame_actions.start) start_new_game(session);
   if (frame_actions.quit) game_state = STATE_QUIT;
 }
 
-void game_over_branch(void) {
+void game_over_branch(game_session *session) {
   draw_background(DAT_PLAYFIELD);
   draw_masked(DAT_CORNER_FRONT, CORNER_X, CORNER_Y);
   draw_masked(DAT_CATCHER, FIXED_CATCHER_X, CATCHER_Y);
@@ -195,7 +194,7 @@ void game_over_branch(void) {
   draw_centred_lines(GAME_OVER_LINES, 100);
   draw_best_result(back_buffer);
   draw_last_game(back_buffer);
-  if (frame_actions.start) start_new_game();
+  if (frame_actions.start) start_new_game(session);
   if (frame_actions.back) game_state = STATE_TITLE;
 }
 
@@ -244,26 +243,28 @@ void draw_play_frame(play_state *state) {
   draw_counters(*state);
 }
 
-void present_frame(void) {
-  if (!game_loop_hooks.no_retrace) vsync();
+static void present_frame(const game_session &session) {
+  if (!session.hooks.no_retrace) vsync();
   present_blit(back_buffer);
 }
 
-void start_new_game(void) {
-  begin_game(&game_play);
+void start_new_game(game_session *session) {
+  begin_game(&session->play);
   paused_by_key = false;
   logic_ticks.store(0);
   game_state = STATE_PLAY;
 }
 
-void run_loop_iteration(void) {
+void run_loop_iteration(game_session *session) {
+  const play_state &play = session->play;
+  const loop_hooks &hooks = session->hooks;
   poll_keyboard();
   poll_mouse();
   // No window manager sees the full-screen window, so its Alt+F4 reaches the game as keys.
   if (!is_windowed_mode() && key[KEY_F4] && (key[KEY_ALT] || key[KEY_ALTGR])) request_close();
   // A close request quits from every screen, the way Esc quits from the title.
   if (close_requested()) {
-    if (game_state == STATE_PLAY) end_of_game(game_play.level, game_play.crossed_count);
+    if (game_state == STATE_PLAY) end_of_game(play.level, play.crossed_count);
     game_state = STATE_QUIT;
     return;
   }
@@ -273,30 +274,31 @@ void run_loop_iteration(void) {
   const joystick_actions frame_pad = poll_joystick_actions();
   add_device_actions(&frame_actions, frame_pad.lane_step, frame_pad.start, frame_pad.pause);
   add_pad_actions(&frame_actions, frame_pad);
-  if (game_loop_hooks.take_actions) game_loop_hooks.take_actions(&frame_actions);
+  if (hooks.take_actions) hooks.take_actions(play, &frame_actions);
   const int state_before = game_state;
   switch (game_state) {
     case STATE_TITLE:
-      title_branch();
+      title_branch(session);
       break;
     case STATE_PLAY:
-      play_branch();
+      play_branch(session);
       break;
     case STATE_GAME_OVER:
-      game_over_branch();
+      game_over_branch(session);
       break;
     default:
       break;  // nothing new is drawn; the last frame is shown again
   }
   if (state_before == STATE_PLAY && game_state != STATE_PLAY)
-    end_of_game(game_play.level, game_play.crossed_count);
-  if (game_loop_hooks.after_branch) game_loop_hooks.after_branch(state_before, frame_actions);
+    end_of_game(play.level, play.crossed_count);
+  if (hooks.after_branch) hooks.after_branch(play, state_before, frame_actions);
+  keep_best_result();
   if (state_before == STATE_TITLE || state_before == STATE_PLAY || state_before == STATE_GAME_OVER)
     draw_screen_note(back_buffer);
-  present_frame();
+  present_frame(*session);
 }
 
-void run_game_loop(void) {
+void run_game_loop(game_session *session) {
   game_font.visible = -1;
-  while (game_state != STATE_QUIT) run_loop_iteration();
+  while (game_state != STATE_QUIT) run_loop_iteration(session);
 }

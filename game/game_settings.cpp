@@ -14,6 +14,8 @@ const char *const PAD_ACTION_KEYS[PAD_ACTIONS] = {"pad_start", "pad_pause", "pad
 namespace {
 
 const char FILE_NAME[] = "game.cfg";
+// Written when a key changes the sound, in play too, so the lock is waited for only briefly.
+constexpr long SETTINGS_LOCK_WAIT_MS = 200;
 
 game_settings_record run_settings = default_game_settings();
 std::string run_path;
@@ -90,7 +92,7 @@ std::string game_settings_text(const game_settings_record &settings) {
 
 int write_game_settings(const char *path, const game_settings_record &settings,
                         std::string *error) {
-  return write_settings_file(path, game_settings_text(settings), error);
+  return write_settings_file(path, game_settings_text(settings), SETTINGS_LOCK_WAIT_MS, error);
 }
 
 void load_game_settings(void) {

@@ -33,7 +33,9 @@ std::string game_settings_path(void);
 int read_game_settings(const char *path, game_settings_record *settings, std::string *error);
 // The file's text for these settings.
 std::string game_settings_text(const game_settings_record &settings);
-// Replaces the file with these settings (temporary, sync, rename). 0, or -1 with one line in error.
+// Replaces the file with these settings under its folder's lock (temporary, sync, rename, folder
+// sync). 0; 1 when in place but the folder was not synced, -1 when not written; both with one line
+// in error.
 int write_game_settings(const char *path, const game_settings_record &settings, std::string *error);
 
 // The game's use of it: the settings of this run, read once at start-up (a problem is told in one

@@ -26,6 +26,8 @@ const char HELP_LOOK[] = "sharp (the default), integer (whole multiples only) or
 namespace {
 
 enum { SCALE_MAX = 16, SIZE_MAX_PIXELS = 16384 };
+// How long a change of the choice waits for another program's hold on the folder's lock.
+constexpr long CHOICE_LOCK_WAIT_MS = 200;
 
 int misuse(const char *what, const char *value) {
   std::fprintf(stderr, "%s: %s, not \"%s\"; see %s --help\n", program_invocation_short_name, what,
@@ -54,7 +56,6 @@ int find_look(const char *name) {
   return -1;
 }
 
-// One "name = value" line into the display_choice record; the problem, or null.
 const char *read_line(const std::string &name, const std::string &value, void *record) {
   display_choice *choice = static_cast<display_choice *>(record);
   if (name == "screen") {
@@ -148,5 +149,6 @@ std::string display_choice_text(const display_choice &choice) {
 }
 
 int write_display_choice(const char *path, const display_choice &choice, std::string *error) {
-  return write_settings_file(path, display_choice_text(choice), error);
+  // Written when a key or a resize changes the choice, so the lock is waited for only briefly.
+  return write_settings_file(path, display_choice_text(choice), CHOICE_LOCK_WAIT_MS, error);
 }

@@ -25,6 +25,9 @@
 
 namespace {
 
+// The game on the screen, as the program holds it.
+game_session session;
+
 const int FULL = 32767;
 const int SMALL = 6000;  // inside the dead zone
 const int MARKER_BUTTON = 3;
@@ -81,11 +84,11 @@ class JoystickLoop : public ::testing::Test {
     for (int i = 0; (joy[0].button[MARKER_BUTTON].b != 0) != (marker_down != 0); ++i) {
       ASSERT_LT(i, 1000) << "the driver never reported the fed inputs";
       logic_ticks = 0;
-      run_loop_iteration();
+      run_loop_iteration(&session);
       rest(10);
     }
     logic_ticks = 1;
-    run_loop_iteration();
+    run_loop_iteration(&session);
   }
   // A push of the stick's x axis to value and back.
   static void push(int value) {
@@ -106,24 +109,24 @@ TEST_F(JoystickLoop, FirstButtonStartsAGameFromTheTitleAndFromGameOver) {
     EXPECT_EQ(game_state, screen) << "left the screen without a press";
     frame({button(0, 1)});
     EXPECT_EQ(game_state, STATE_PLAY);
-    EXPECT_EQ(game_play.tries, 5);
+    EXPECT_EQ(session.play.tries, 5);
     frame({button(0, 0)});
   }
   // In play the first button neither pauses nor starts the game again.
   for (int i = 0; i < 3; ++i) frame({});
-  const std::string before = play_state_text(game_play);
+  const std::string before = play_state_text(session.play);
   press(0);
   EXPECT_EQ(game_state, STATE_PLAY);
   EXPECT_FALSE(shows_paused_line());
-  EXPECT_NE(play_state_text(game_play), before) << "play stood still";
+  EXPECT_NE(play_state_text(session.play), before) << "play stood still";
 }
 
 // From the middle lane: every push one lane on, never past the outer lanes; a small push or the
 // vertical axis moves nothing.
 TEST_F(JoystickLoop, EachPushMovesTheCatcherOneLane) {
-  start_new_game();
+  start_new_game(&session);
   frame({});
-  ASSERT_EQ(game_play.catcher_lane, 2);
+  ASSERT_EQ(session.play.catcher_lane, 2);
   const struct {
     const char *name;
     int axis_number, value;
@@ -142,37 +145,37 @@ TEST_F(JoystickLoop, EachPushMovesTheCatcherOneLane) {
   for (const auto &p : pushes) {
     SCOPED_TRACE(p.name);
     frame({axis(p.axis_number, p.value)});
-    EXPECT_EQ(game_play.catcher_lane, p.lane);
+    EXPECT_EQ(session.play.catcher_lane, p.lane);
     // Held over more frames it moves no further; let go, it stays.
     frame({axis(p.axis_number, p.value > 0 ? p.value - 1 : p.value + 1)});
     frame({axis(p.axis_number, 0)});
-    EXPECT_EQ(game_play.catcher_lane, p.lane);
+    EXPECT_EQ(session.play.catcher_lane, p.lane);
   }
 }
 
 TEST_F(JoystickLoop, SecondButtonPausesAndResumesPlay) {
-  start_new_game();
+  start_new_game(&session);
   for (int i = 0; i < 3; ++i) frame({});
   frame({button(1, 1)});
   EXPECT_TRUE(shows_paused_line());
-  const std::string paused = play_state_text(game_play);
+  const std::string paused = play_state_text(session.play);
   frame({});
   frame({button(1, 0)});
   push(FULL);  // no lane step while paused
-  EXPECT_EQ(play_state_text(game_play), paused) << "play went on while paused";
+  EXPECT_EQ(play_state_text(session.play), paused) << "play went on while paused";
   EXPECT_TRUE(shows_paused_line());
   EXPECT_EQ(game_state, STATE_PLAY);
 
   press(1);
   EXPECT_FALSE(shows_paused_line());
-  EXPECT_NE(play_state_text(game_play), paused) << "play did not resume";
+  EXPECT_NE(play_state_text(session.play), paused) << "play did not resume";
 }
 
 // The defaults: the seventh button ends a game in play; the second goes from the game-over screen
 // to the title, and on the title asks first and quits on a second press. Another button or a push
 // between the two drops the question.
 TEST_F(JoystickLoop, PadEndsTheGameGoesBackAndQuitsOnASecondPress) {
-  start_new_game();
+  start_new_game(&session);
   frame({});
   press(6);
   EXPECT_EQ(game_state, STATE_GAME_OVER) << "the seventh button did not end the game";
@@ -203,7 +206,7 @@ TEST_F(JoystickLoop, PadEndsTheGameGoesBackAndQuitsOnASecondPress) {
 
 // The paused picture names the pad's button beside P.
 TEST_F(JoystickLoop, PausedPictureNamesThePadsButton) {
-  start_new_game();
+  start_new_game(&session);
   frame({});
   press(1);
   EXPECT_TRUE(shows_centred_line("Press @P' or pad button 2 to resume.",

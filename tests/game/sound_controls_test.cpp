@@ -22,6 +22,8 @@
 
 namespace {
 
+game_session session;
+
 constexpr long MEASURED_FRAMES = 22050;
 constexpr int SAMPLE_FRAMES = 2205;
 
@@ -59,10 +61,10 @@ double heard(void) {
 void press(int k, int modifier = 0) {
   if (modifier) key[modifier] = 1;
   key[k] = 1;
-  run_loop_iteration();
+  run_loop_iteration(&session);
   key[k] = 0;
   if (modifier) key[modifier] = 0;
-  run_loop_iteration();
+  run_loop_iteration(&session);
 }
 
 std::string settings_file(void) {
