@@ -10,12 +10,14 @@
 #include "demo_player.h"
 #include "demo_recorder.h"
 #include "game_loop.h"
+#include "game_settings.h"
 #include "intro.h"
 #include "joystick_play.h"
 #include "option_table.h"
 #include "play_rules.h"
 #include "play_state_dump.h"
 #include "present/present.h"
+#include "sound_controls.h"
 #include "startup.h"
 #include "version.h"
 
@@ -65,6 +67,10 @@ int main(int argc, char **argv) {
   std::remove("log.txt");  // the log only ever holds lines of the current run
   init_system();
   seed_random(&session.play, static_cast<uint64_t>(std::time(nullptr)));
+  load_game_settings();
+  apply_sound_settings();
+  // Before the intro, whose screens a pad's button ends too.
+  start_joystick_play();
 
   // A file that cannot be loaded is told at once, not after the intro screens.
   if (!game_data_loadable()) {
@@ -80,6 +86,7 @@ int main(int argc, char **argv) {
     show_compiler_credits();
     show_library_credits();
     ignore_held_keys();
+    take_held_joystick();
   }
 
   if (load_game_data(&session.play) != 0) return stop_without_data();
@@ -96,8 +103,6 @@ int main(int argc, char **argv) {
     logic_ticks.store(0);
   }
 
-  // After the intro: a button held through it is no press on the title.
-  start_joystick_play();
   play_midi(static_cast<MIDI *>(game_data[DAT_MUSIC].dat), TRUE);
   run_game_loop(&session);
   finish_best_result();

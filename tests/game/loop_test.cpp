@@ -1,6 +1,7 @@
 // The game loop on a real screen: the state table with held keys, the tick catch-up, the frames.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -12,6 +13,7 @@
 #include "startup.h"
 #include "support/game_fixture.h"
 #include "support/game_screen_test.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
@@ -21,6 +23,19 @@ game_session session;
 int glyph_of(char c) {
   return glyph_colour(c - 32);
 }
+
+// A state folder of the test's own for the best result, XDG_STATE_HOME while it lives.
+class state_folder {
+ public:
+  state_folder() : folder_("vell-loop-state") {
+    setenv("XDG_STATE_HOME", folder_.path().c_str(), 1);
+  }
+  ~state_folder() { unsetenv("XDG_STATE_HOME"); }
+  const std::string &path(void) const { return folder_.path(); }
+
+ private:
+  scratch_folder folder_;
+};
 
 class GameLoop : public game_screen_test {
  protected:
@@ -198,14 +213,13 @@ TEST_F(GameLoop, LastTwoLostInOneCatchUpShowTriesMinusOne) {
 // The best result is drawn at the top left of the title and game-over screens, in the game's font,
 // and every other pixel of those screens stays as it was without it: no text of theirs moves.
 TEST_F(GameLoop, BestResultLineTouchesOnlyItsOwnCornerOfTheTitleAndGameOver) {
-  char folder[] = "/tmp/vell-loop-best.XXXXXX";
-  ASSERT_NE(mkdtemp(folder), nullptr);
-  setenv("XDG_STATE_HOME", folder, 1);
+  const state_folder folder;
+  ASSERT_FALSE(folder.path().empty());
   const char line[] = "Best: level 12, 45 saved";
   const int right = 10 + text_width(&game_font, line) + game_font.cell_w;
   for (int state : {STATE_TITLE, STATE_GAME_OVER}) {
     SCOPED_TRACE(state);
-    std::filesystem::remove_all(std::string(folder) + "/vell");
+    std::filesystem::remove_all(folder.path() + "/vell");
     start_keeping_best_result();  // no file: nothing is shown
     game_state = state;
     run_loop_iteration(&session);
@@ -221,15 +235,104 @@ TEST_F(GameLoop, BestResultLineTouchesOnlyItsOwnCornerOfTheTitleAndGameOver) {
       for (int x = 0; x < SCREEN_WIDTH; ++x) {
         if (getpixel(back_buffer, x, y) == getpixel(without, x, y)) continue;
         ++changed;
-        ASSERT_TRUE(x >= 10 && x < right && y >= 10 && y < 10 + game_font.cell_h)
+        // The game-over screen also shows the game that ended, one line lower.
+        const bool game_line = state == STATE_GAME_OVER && y >= 50 && y < 50 + game_font.cell_h;
+        ASSERT_TRUE((x >= 10 && x < right && y >= 10 && y < 10 + game_font.cell_h) || game_line)
             << "changed at " << x << "," << y;
       }
     }
     EXPECT_GT(changed, 0);
     destroy_bitmap(without);
   }
-  unsetenv("XDG_STATE_HOME");
-  std::filesystem::remove_all(folder);
+}
+
+// Each game ends on a screen that shows its own figures below the best result, and "New best"
+// beside them when either figure beat the best known before it.
+TEST_F(GameLoop, GameOverShowsTheGameBesideTheBestAndNewBestWhenAFigureImproved) {
+  const state_folder folder;
+  ASSERT_FALSE(folder.path().empty());
+  start_keeping_best_result();
+  game_state = STATE_GAME_OVER;
+  run_loop_iteration(&session);
+  EXPECT_EQ(getpixel(back_buffer, 10, 50), background_colour(DAT_PLAYFIELD))
+      << "a game's line before any game ended";
+  const struct {
+    const char *name;
+    int level, saved;
+    bool new_best;
+    const char *best_line;
+  } games[] = {
+      {"the first game",   3, 9,  true,  "Best: level 3, 9 saved" },
+      {"both lower",       2, 5,  false, "Best: level 3, 9 saved" },
+      {"the same figures", 3, 9,  false, "Best: level 3, 9 saved" },
+      {"more saved",       2, 10, true,  "Best: level 3, 10 saved"},
+      {"a higher level",   4, 1,  true,  "Best: level 4, 10 saved"},
+      {"nothing at all",   0, 0,  false, "Best: level 4, 10 saved"},
+  };
+  for (const auto &g : games) {
+    SCOPED_TRACE(g.name);
+    end_of_game(g.level, g.saved);
+    game_state = STATE_GAME_OVER;
+    run_loop_iteration(&session);
+    char line[64];
+    std::snprintf(line, sizeof line, "This game: level %d, %d saved", g.level, g.saved);
+    EXPECT_TRUE(shows_line(g.best_line, 10, 10));
+    EXPECT_TRUE(shows_line(line, 10, 50));
+    const int cue_x = 10 + text_width(&game_font, line) + game_font.cell_w;
+    EXPECT_EQ(shows_line("New best", cue_x, 50), g.new_best);
+    // The screen's own lines stay where they are.
+    EXPECT_TRUE(shows_centred_line("GameOver", 100));
+    EXPECT_TRUE(shows_centred_line("Press @Q' to quit.", 220));
+    // The title shows the best result but not the game.
+    game_state = STATE_TITLE;
+    run_loop_iteration(&session);
+    EXPECT_TRUE(shows_line(g.best_line, 10, 10));
+    EXPECT_EQ(getpixel(back_buffer, 10, 50), background_colour(DAT_TITLE));
+  }
+}
+
+// A game played to its end through the loop: the game-over screen shows the level it reached and
+// the objects it saved, as play left them.
+TEST_F(GameLoop, APlayedGameEndsOnItsOwnFigures) {
+  const state_folder folder;
+  ASSERT_FALSE(folder.path().empty());
+  start_keeping_best_result();
+  seed_random(&session.play, 7);
+  position_mouse(400, 300);  // the middle lane: the faster objects land there, the others miss
+  game_state = STATE_TITLE;
+  hold({KEY_P});
+  run_loop_iteration(&session);
+  hold({});
+  ASSERT_EQ(game_state, STATE_PLAY);
+  for (int frame = 0; frame < 20000 && game_state == STATE_PLAY; ++frame) {
+    logic_ticks = 10;
+    run_loop_iteration(&session);
+  }
+  ASSERT_EQ(game_state, STATE_GAME_OVER);
+  const int level = session.play.level, saved = session.play.crossed_count;
+  EXPECT_GE(level, 1);
+  run_loop_iteration(&session);
+  char line[64];
+  std::snprintf(line, sizeof line, "This game: level %d, %d saved", level, saved);
+  EXPECT_TRUE(shows_line(line, 10, 50)) << line;
+  EXPECT_TRUE(shows_line("New best", 10 + text_width(&game_font, line) + game_font.cell_w, 50));
+}
+
+// The title names the controls in lines of their own above its two prompts, which stay where
+// they are; the lines touch no row of the prompts.
+TEST_F(GameLoop, TitleNamesTheControlsAboveItsOwnLines) {
+  ASSERT_EQ(num_joysticks, 0);
+  game_state = STATE_TITLE;
+  run_loop_iteration(&session);
+  EXPECT_TRUE(shows_centred_line("Move: mouse, @Left'/@Right' or @A'/@D'", 450));
+  EXPECT_TRUE(shows_centred_line("Press @P' to play game.", 500));
+  EXPECT_TRUE(shows_centred_line("Press @ESC' to quit.", 540));
+  // Nothing of the controls reaches the prompts' rows: left of the first prompt they show only the
+  // picture.
+  const int prompt_left = 400 - text_width(&game_font, "Press @P' to play game.") / 2;
+  for (int y = 450 + game_font.cell_h; y < 600; ++y)
+    for (int x = 0; x < prompt_left; ++x)
+      ASSERT_EQ(getpixel(back_buffer, x, y), background_colour(DAT_TITLE)) << x << "," << y;
 }
 
 TEST_F(GameLoop, PlayFrameDrawsCountersObjectsAndCatchers) {

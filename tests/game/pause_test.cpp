@@ -151,6 +151,9 @@ TEST_F(Pause, PlayWaitsWithoutFocusAndGoesOnWhenItReturns) {
     pen += FONT_WIDTHS[*c - FONT_FIRST_CHAR] + 1;
   }
 
+  // Below it, how play goes on: the focus, not a key.
+  EXPECT_TRUE(shows_centred_line("Click the game to resume.", top + game_font.cell_h + 10));
+
   // Back to the game's window: play goes on from the same state, without the ticks of the pause.
   other.focus(_xwin.window);
   ASSERT_TRUE(focus_becomes(true)) << "the library never reported the focus back";
@@ -196,6 +199,7 @@ TEST_F(Pause, PAndPausePauseAndResumeOnEachPress) {
     EXPECT_EQ(logic_ticks.load(), 0) << "ticks counted while paused are kept";
     EXPECT_EQ(play_state_text(session.play), paused_state);
     EXPECT_TRUE(shows_paused());
+    EXPECT_TRUE(shows_centred_line("Press @P' to resume.", 300 - game_font.cell_h / 2 + 40));
     EXPECT_EQ(game_state, STATE_PLAY);
 
     frame(pause_key, 2);  // the next press resumes, without the ticks of the pause
