@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
 # The present's benchmark at every screen of the table, each under an X server of its own size,
-# summed up as one Markdown table: bench/present.sh [BUILD_DIR [REPETITIONS]] (build/ and 5 by
-# default). The game's frame and CPU in play beside their floors in the same run, the repetitions
+# summed up as one Markdown table: bench/present.sh [BUILD_DIR [REPETITIONS [SIZE...]]] (build/,
+# 5 and the table's seven screens by default). The game's frame and CPU in play beside their floors in the same run, the repetitions
 # interleaved so that the machine's load hits both; medians.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
 repetitions=${2:-5}
+shift $(($# < 2 ? $# : 2))
+sizes=("$@")
+[ ${#sizes[@]} -gt 0 ] || sizes=(800x600 1024x768 1366x768 1280x1024 1920x1080 2560x1440 3840x2160)
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 echo "| screen | picture | frame ms | changed-rectangle floor ms | frame/floor | library floor ms | game+X CPU in play | with the floor's present | ratio |"
 echo "|---|---|---|---|---|---|---|---|---|"
-for size in 800x600 1024x768 1366x768 1280x1024 1920x1080 2560x1440 3840x2160; do
+for size in "${sizes[@]}"; do
   (cd "$build/dist" && "$root/tests/support/with_xvfb.sh" "${size}x24" "$build/bench/present_bench" \
     --benchmark_format=json --benchmark_min_time=0.5 --benchmark_repetitions="$repetitions" \
     --benchmark_enable_random_interleaving=true >"$out/$size.json" 2>/dev/null)
