@@ -5,12 +5,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 
 #include "bitmap_font.h"
 #include "close_request.h"
 #include "command_line.h"
 #include "datafile_check.h"
+#include "loop_wait.h"
 #include "play_rules.h"
 #include "present/present.h"
 #include "resource_check.h"
@@ -21,7 +21,6 @@
 BITMAP *back_buffer;
 int game_state;
 std::atomic<int> logic_ticks{0};
-play_state game_play;
 
 namespace {
 
@@ -50,9 +49,18 @@ void mark_game_window(void) {
   watch_window_focus();
 }
 
-// The frame is 800x600 in 16 bits (15 where a screen of that size refuses 16), shown on the
-// desktop's own screen; without any screen the status is -1.
+// Without any screen the status is -1.
 void set_game_mode(void) {
+  if (present_start(game_present_setup()) != 0) std::exit(-1);
+}
+
+}  // namespace
+
+// The game's objects in their places; bitmaps no larger than the screen.
+const datafile_rules GAME_DATA_RULES = {DATA_KINDS.data(), DAT_COUNT, SCREEN_WIDTH,
+                                        SCREEN_HEIGHT,     true,      DATAFILE_SIZE_CAP};
+
+present_setup game_present_setup(void) {
   present_setup screen_setup = {};
   screen_setup.program = "vell";
   screen_setup.announce = true;
@@ -64,14 +72,8 @@ void set_game_mode(void) {
   screen_setup.minimum_w = SCREEN_WIDTH / 2;
   screen_setup.minimum_h = SCREEN_HEIGHT / 2;
   screen_setup.after_mode = mark_game_window;
-  if (present_start(screen_setup) != 0) std::exit(-1);
+  return screen_setup;
 }
-
-}  // namespace
-
-// The game's objects in their places; bitmaps no larger than the screen.
-const datafile_rules GAME_DATA_RULES = {DATA_KINDS.data(), DAT_COUNT, SCREEN_WIDTH,
-                                        SCREEN_HEIGHT,     true,      DATAFILE_SIZE_CAP};
 
 void log_line(const char *message) {
   FILE *log = std::fopen("log.txt", "ab");
@@ -83,11 +85,10 @@ void log_line(const char *message) {
 
 void tick_handler(void) {
   logic_ticks.fetch_add(1);
+  wake_loop();  // a loop asleep on a still screen looks again
 }
 
 void init_system(void) {
-  seed_random(static_cast<uint64_t>(std::time(nullptr)));
-
   if (check_startup_settings("vell", nullptr) | check_startup_resources("vell")) std::exit(1);
   // Without a display the library cannot start, and every later library call would crash.
   name_window_class("vell");
@@ -114,7 +115,7 @@ void init_system(void) {
   if (!has_mouse) {
     textout_centre_ex(screen, font, "No mouse detected, but you need one!", SCREEN_W / 2,
                       SCREEN_H / 2, makecol(255, 255, 255), -1);
-    present_poll();
+    present_show();
     readkey();
     game_state = STATE_QUIT;
   }
@@ -136,7 +137,7 @@ const char *game_data_problem(void) {
   return data_problem;
 }
 
-int load_game_data(void) {
+int load_game_data(play_state *play) {
   game_data =
       load_checked_datafile(GAME_DATA_PATH, GAME_DATA_RULES, data_problem, sizeof data_problem);
   if (game_data && !has_game_layout(game_data)) {
@@ -148,7 +149,7 @@ int load_game_data(void) {
     log_line("Not dat file.");
     return -1;
   }
-  reset_bouncers(&game_play);
+  reset_bouncers(play);
   init_game_font();
   return 0;
 }

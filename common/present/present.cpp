@@ -75,7 +75,7 @@ int present_start(const present_setup &s) {
   clear_bitmap(p.last_frame);
   present_mouse_range(0, 0, s.frame_w - 1, s.frame_h - 1);
   get_palette(p.palette);
-  present.calls = {present_poll, dialog_pass, present_mouse_x, present_mouse_y};
+  present.calls = {present_show, dialog_pass, present_mouse_x, present_mouse_y};
   enter_frame();
   lay_out();
   hook_gui_pointer();
@@ -119,6 +119,10 @@ void present_toggle(void) {
 }
 
 void present_poll(void) {
+  take_requests();
+}
+
+void present_show(void) {
   if (take_requests()) render(false);
 }
 

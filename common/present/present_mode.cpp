@@ -60,9 +60,11 @@ const char *article(int w) {
 void save_choice(void) {
   if (present.choice_path.empty()) return;
   std::string error;
-  if (write_display_choice(present.choice_path.c_str(), present.choice, &error) != 0)
+  const int written = write_display_choice(present.choice_path.c_str(), present.choice, &error);
+  if (written < 0)
     std::fprintf(stderr, "%s: the display choice was not saved: %s\n", present.setup.program,
                  error.c_str());
+  if (written > 0) std::fprintf(stderr, "%s: %s\n", present.setup.program, error.c_str());
 }
 
 }  // namespace

@@ -14,8 +14,8 @@ bool same_palette(const RGB *a, const RGB *b) {
   return true;
 }
 
-// The pointer's sprite in 32 bits at the pointer's scale through palette, made again when it or
-// the palette changed.
+// The pointer's sprite in 32 bits at the pointer's scale through the palette now, made again
+// when it or the palette changed.
 BITMAP *wide_pointer(const RGB *now) {
   present_pointer &p = present.pointer;
   if (!p.sprite) return nullptr;
@@ -28,6 +28,7 @@ BITMAP *wide_pointer(const RGB *now) {
   if (!plain) return nullptr;
   const int mask = bitmap_mask_color(p.sprite);
   const int depth = bitmap_color_depth(p.sprite);
+  select_palette(now);  // the colours of an 8-bit sprite are read through the current palette
   for (int y = 0; y < p.sprite->h; ++y)
     for (int x = 0; x < p.sprite->w; ++x) {
       const int c = getpixel(p.sprite, x, y);
@@ -37,6 +38,7 @@ BITMAP *wide_pointer(const RGB *now) {
                    : makecol32(getr_depth(depth, c), getg_depth(depth, c), getb_depth(depth, c)));
     }
   stretch_blit(plain, p.wide, 0, 0, plain->w, plain->h, 0, 0, p.wide->w, p.wide->h);
+  unselect_palette();
   destroy_bitmap(plain);
   p.wide_of = p.sprite;
   std::memcpy(p.wide_palette, now, sizeof(PALETTE));
@@ -59,18 +61,24 @@ void pointer_position(int *x, int *y) {
   *y = mouse_y < top ? top : mouse_y > bottom ? bottom : mouse_y;
 }
 
-// Marks the frame rows that differ from the frame shown last; true when any does.
-bool mark_changed_rows(void) {
-  present_picture &p = present.picture;
-  const size_t bytes =
-      static_cast<size_t>(p.frame->w) * static_cast<size_t>((present.setup.frame_depth + 7) / 8);
-  bool any = false;
-  for (int y = 0; y < p.frame->h; ++y) {
-    p.changed_rows[static_cast<size_t>(y)] =
-        std::memcmp(p.frame->line[y], p.last_frame->line[y], bytes) != 0;
-    any = any || p.changed_rows[static_cast<size_t>(y)];
-  }
-  return any;
+// The rectangle the pointer covers at (px, py) of the real screen, in the pixels of what it is
+// drawn on: the picture, or the frame on a screen of the frame's size.
+present_rect pointer_rect(BITMAP *sprite, int px, int py) {
+  const present_pointer &pointer = present.pointer;
+  if (present.screen.one_to_one)
+    return {px - pointer.focus_x, py - pointer.focus_y, pointer.sprite->w, pointer.sprite->h};
+  const present_rect &place = present.picture.place;
+  return {px - place.x - pointer.focus_x * pointer.scale,
+          py - place.y - pointer.focus_y * pointer.scale, sprite ? sprite->w : 0,
+          sprite ? sprite->h : 0};
+}
+
+// r inside a w x h bitmap; false when nothing of it is.
+bool clip(present_rect *r, int w, int h) {
+  const int x0 = r->x < 0 ? 0 : r->x, y0 = r->y < 0 ? 0 : r->y;
+  const int x1 = r->x + r->w > w ? w : r->x + r->w, y1 = r->y + r->h > h ? h : r->y + r->h;
+  *r = {x0, y0, x1 - x0, y1 - y0};
+  return r->w > 0 && r->h > 0;
 }
 
 }  // namespace
@@ -108,60 +116,93 @@ void render(bool force) {
   BITMAP *real = present.screen.real;
   BITMAP *frame = p.frame;
   if (!real || !frame) return;
-  // The library's conversions from 8 bits read its current palette: the one set for this frame
-  // is lent to them while the picture is made.
+  const bool one_to_one = present.screen.one_to_one;
+  if (!one_to_one && !p.canvas) return;
+  // The palette set for this frame, which the library's current palette may already have left.
   const RGB *palette = p.palette;
   const bool shown = pointer.shown && pointer.sprite;
   int px = -1, py = -1;
   if (shown) pointer_position(&px, &py);
   const bool palette_same = present.setup.frame_depth != 8 || same_palette(palette, p.last_palette);
   const bool pointer_same =
-      shown == pointer.last_shown && (!shown || (px == pointer.last_x && py == pointer.last_y));
-  p.changed_rows.resize(static_cast<size_t>(frame->h));
-  const bool frame_changed = mark_changed_rows();
-  if (!force && !p.layout_changed && palette_same && pointer_same && !frame_changed) return;
-  // Every row is made again when more than the frame's pixels changed: a pointer is drawn on the
-  // picture (or was, and is to go), and a palette or a new screen changes every pixel.
-  const bool whole = force || p.layout_changed || !palette_same || shown || pointer.last_shown;
-  const bool new_layout = force || p.layout_changed;
-  blit(frame, p.last_frame, 0, 0, 0, 0, frame->w, frame->h);
+      shown == pointer.last_shown && (!shown || (px == pointer.last_x && py == pointer.last_y &&
+                                                 pointer.sprite == pointer.last_sprite));
+  // A palette or a new screen changes every pixel; otherwise only the frame's changed rectangles
+  // and where the pointer was and is are made and sent again.
+  const bool whole = force || p.layout_changed || !palette_same;
+  const int w = one_to_one ? frame->w : p.place.w, h = one_to_one ? frame->h : p.place.h;
+  frame_changes changes;
+  changes.count = 0;
+  if (!whole) {
+    p.changed_spans.resize(static_cast<size_t>(frame->h));
+    find_changes(frame, p.last_frame, p.changed_spans.data(),
+                 one_to_one ? nullptr : p.plan.columns.data(), w,
+                 one_to_one ? nullptr : p.plan.rows.data(), h, &changes);
+    if (changes.count == 0 && pointer_same) return;
+  }
+  present_rect redo[MOST_CHANGES + 2];
+  int count = 0;
+  if (whole) {
+    redo[count++] = {0, 0, w, h};
+    blit(frame, p.last_frame, 0, 0, 0, 0, frame->w, frame->h);
+  } else {
+    for (int i = 0; i < changes.count; ++i) {
+      const present_rect &f = changes.frame[i];
+      blit(frame, p.last_frame, f.x, f.y, f.x, f.y, f.w, f.h);
+      redo[count++] = changes.picture[i];
+    }
+  }
+  BITMAP *sprite = nullptr;
+  present_rect at = {0, 0, 0, 0};
+  if (shown) {
+    sprite = one_to_one ? pointer.sprite : wide_pointer(palette);
+    at = pointer_rect(sprite, px, py);
+  }
+  if (!whole && !pointer_same) {
+    if (pointer.last_shown) redo[count++] = pointer.last_rect;
+    if (shown) redo[count++] = at;
+  }
   std::memcpy(p.last_palette, palette, sizeof(PALETTE));
   pointer.last_shown = shown;
   pointer.last_x = px, pointer.last_y = py;
+  pointer.last_rect = at;
+  pointer.last_sprite = shown ? pointer.sprite : nullptr;
   p.layout_changed = false;
+  int kept = 0;
+  for (int i = 0; i < count; ++i)
+    if (clip(&redo[i], w, h)) redo[kept++] = redo[i];
+  count = kept;
 
-  if (present.screen.one_to_one) {
+  if (one_to_one) {
     BITMAP *source = frame;
     if (shown) {
-      blit(frame, p.compose, 0, 0, 0, 0, frame->w, frame->h);
-      draw_sprite(p.compose, pointer.sprite, px - pointer.focus_x, py - pointer.focus_y);
+      for (int i = 0; i < count; ++i)
+        blit(frame, p.compose, redo[i].x, redo[i].y, redo[i].x, redo[i].y, redo[i].w, redo[i].h);
+      draw_sprite(p.compose, sprite, at.x, at.y);
       source = p.compose;
     }
-    blit(source, real, 0, 0, 0, 0, frame->w, frame->h);
+    for (int i = 0; i < count; ++i)
+      blit(source, real, redo[i].x, redo[i].y, redo[i].x, redo[i].y, redo[i].w, redo[i].h);
     // An 8-bit real screen shows the picture through the driver's palette, set after the pixels
     // so that its redraw of the whole screen is the last thing sent.
     GFX_DRIVER *driver = present.screen.real_driver;
-    if (bitmap_color_depth(real) == 8 && (new_layout || !palette_same) && driver &&
-        driver->set_palette)
+    if (whole && bitmap_color_depth(real) == 8 && driver && driver->set_palette)
       driver->set_palette(palette, 0, PAL_SIZE - 1, 0);
     return;
   }
-  if (!p.canvas) return;
-  const bool eight = present.setup.frame_depth == 8;
-  if (eight) select_palette(palette);
-  if (p.colours.empty() || (eight && !same_palette(palette, p.colours_palette))) {
+  if (p.colours.empty() ||
+      (present.setup.frame_depth == 8 && !same_palette(palette, p.colours_palette))) {
+    // The library's conversion from 8 bits reads its current palette.
+    select_palette(palette);
     fill_colour_table(present.setup.frame_depth, &p.colours);
+    unselect_palette();
     std::memcpy(p.colours_palette, palette, sizeof(PALETTE));
   }
-  BITMAP *sprite = shown ? wide_pointer(palette) : nullptr;
-  if (eight) unselect_palette();
-  int first = 0, last = -1;
-  scale_frame(frame, p.colours.data(), &p.plan, p.canvas, whole ? nullptr : p.changed_rows.data(),
-              &first, &last);
+  for (int i = 0; i < count; ++i) scale_rect(frame, p.colours.data(), &p.plan, p.canvas, redo[i]);
+  // Drawn again where it already was, the pointer leaves those pixels as they were.
+  if (sprite) draw_sprite(p.canvas, sprite, at.x, at.y);
   const present_rect &place = p.place;
-  if (sprite)
-    draw_sprite(p.canvas, sprite, px - place.x - pointer.focus_x * pointer.scale,
-                py - place.y - pointer.focus_y * pointer.scale);
-  if (last >= first)
-    blit(p.canvas, real, 0, first, place.x, place.y + first, place.w, last - first + 1);
+  for (int i = 0; i < count; ++i)
+    blit(p.canvas, real, redo[i].x, redo[i].y, place.x + redo[i].x, place.y + redo[i].y, redo[i].w,
+         redo[i].h);
 }

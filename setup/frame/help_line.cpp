@@ -4,6 +4,7 @@
 #include <allegro.h>
 
 #include "frame/dialog_text.h"
+#include "loop_wait.h"
 
 // The setup's own empty text: a pointer distinct from the library's empty_string.
 static const char no_help[4] = {0, 0, 0, 0};
@@ -11,7 +12,7 @@ static const char no_help[4] = {0, 0, 0, 0};
 const char *help_text = no_help;
 const char *help_shown = no_help;
 int help_index = 0;
-int help_offset = 0;
+static int help_offset = 0;
 int help_fade = 256;
 char help_chars[256];
 volatile int help_ticks = 0;
@@ -23,6 +24,7 @@ static int row_length(void) {
 // Runs in the library's timer thread; the main thread consumes the ticks.
 void help_tick(void) {
   __atomic_add_fetch(&help_ticks, 1, __ATOMIC_SEQ_CST);
+  wake_loop();  // a loop asleep on a still page looks again
 }
 END_OF_FUNCTION(help_tick)
 
@@ -32,7 +34,7 @@ void help_clear(void) {
   usetc(help_chars + pos, 0);
 }
 
-void help_push_char(int c) {
+static void help_push_char(int c) {
   // Room for a whole row of the widest characters plus the terminator, on the stack, so the
   // shift cannot fail for want of memory.
   char row[sizeof help_chars + 16];
