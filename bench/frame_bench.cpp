@@ -5,10 +5,10 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include "app/startup.h"
 #include "frame/backdrop.h"
 #include "frame/dialog_stack.h"
 #include "frame/help_line.h"
-#include "frame/startup.h"
 
 // One frame as the stack composes it: backdrop and banner, the help line when asked for, and the
 // dialog's snapshot stretched to its place in the transition of that kind at that time.

@@ -11,7 +11,7 @@
 #include "bitmap_font.h"
 #include "game_loop.h"
 #include "play_rules.h"
-#include "present.h"
+#include "present/present.h"
 #include "startup.h"
 
 namespace {
@@ -119,7 +119,7 @@ const char *start_game_state(void) {
 
   // Ten objects, spread 40 pixels apart and 4 to 40 steps into their arcs, spinning: no landing or
   // crossing comes within the 100 steps of a batch, so all ten stay in flight.
-  seed_random(1);
+  seed_random(&game_play, 1);
   play_events ignored{};
   for (int i = 0; i < BOUNCER_COUNT; ++i) {
     bouncer &b = game_play.bouncers[i];

@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "bitmap_font.h"
-#include "display_choice.h"
+#include "present/display_choice.h"
 #include "game_loop.h"
 #include "play_rules.h"
-#include "present.h"
-#include "present_scale.h"
+#include "present/present.h"
+#include "present/present_scale.h"
 #include "startup.h"
 
 namespace {
@@ -88,7 +88,7 @@ const char *start(void) {
   init_game_font();
   game_font.visible = -1;
   start_new_game();
-  seed_random(1);
+  seed_random(&game_play, 1);
   for (int i = 0; i < 60 * TICKS_PER_SECOND; ++i) game_step(&game_play, follow_lowest());
   if (game_play.tries < 1) return failure = "the player lost the game before it was measured";
   return nullptr;

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "display_choice.h"
+#include "present/display_choice.h"
 #include "option_table.h"
 
 game_settings game_options;

@@ -12,7 +12,7 @@
 #include "joystick_play.h"
 #include "play_rules.h"
 #include "play_sounds.h"
-#include "present.h"
+#include "present/present.h"
 #include "startup.h"
 #include "window_focus.h"
 
@@ -227,6 +227,7 @@ void run_loop_iteration(void) {
   if (state_before == STATE_PLAY && game_state != STATE_PLAY)
     end_of_game(game_play.level, game_play.crossed_count);
   if (game_loop_hooks.after_branch) game_loop_hooks.after_branch(state_before, frame_actions);
+  keep_best_result();
   present_frame();
 }
 

@@ -11,7 +11,7 @@
 
 #include "close_request.h"
 #include "input_file.h"
-#include "present.h"
+#include "present/present.h"
 
 namespace {
 

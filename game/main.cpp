@@ -15,7 +15,7 @@
 #include "option_table.h"
 #include "play_rules.h"
 #include "play_state_dump.h"
-#include "present.h"
+#include "present/present.h"
 #include "startup.h"
 #include "version.h"
 
@@ -70,7 +70,7 @@ int main(int argc, char **argv) {
   }
   // A demo's game is shown without the intro; it starts from the demo's own seed.
   if (demo_path) {
-    seed_random(loaded_demo.seed);
+    seed_random(&game_play, loaded_demo.seed);
   } else {
     start_keeping_best_result();
     show_logo_screen();
@@ -84,7 +84,7 @@ int main(int argc, char **argv) {
   if (game_options.record_path) {
     // A seed of the kind the start-up takes, known so that the demo can carry it.
     const uint64_t seed = static_cast<uint64_t>(std::time(nullptr));
-    seed_random(seed);
+    seed_random(&game_play, seed);
     start_demo_recording(game_options.record_path, seed, "vell " VELL_VERSION);
   }
   if (demo_path) {
@@ -96,6 +96,7 @@ int main(int argc, char **argv) {
   start_joystick_play();
   play_midi(static_cast<MIDI *>(game_data[DAT_MUSIC].dat), TRUE);
   run_game_loop();
+  finish_best_result();
 
   int exit_status = 0;
   if (demo_path) {

@@ -13,7 +13,7 @@
 #include "datafile_check.h"
 #include "play_rules.h"
 #include "resource_check.h"
-#include "present.h"
+#include "present/present.h"
 #include "settings_check.h"
 #include "window_focus.h"
 #include "window_identity.h"
@@ -86,7 +86,7 @@ void tick_handler(void) {
 }
 
 void init_system(void) {
-  seed_random(static_cast<uint64_t>(std::time(nullptr)));
+  seed_random(&game_play, static_cast<uint64_t>(std::time(nullptr)));
 
   if (check_startup_settings("vell", nullptr) | check_startup_resources("vell")) std::exit(1);
   // Without a display the library cannot start, and every later library call would crash.

@@ -7,8 +7,8 @@
 
 #include "datafile_check.h"
 #include "frame/message_box.h"
+#include "frame/page_alert.h"
 #include "input/locale_page.h"
-#include "input/page_alert.h"
 #include "settings/settings_table.h"
 
 char *keyboard_codes[LOCALE_LIST_SIZE];

@@ -9,6 +9,7 @@
 #include "frame/dialog_stack.h"
 #include "frame/dialog_text.h"
 #include "frame/help_line.h"
+#include "settings/settings_table.h"
 #include "sound_params.h"
 
 DIALOG param_dialog[32];
@@ -106,7 +107,7 @@ static int append_param(int count, sound_param *row, int x, int y) {
   switch (row->kind) {
     case PARAM_HEX_NUMBER:
       if (ustricmp(row->value, all_bits_hex) == 0)
-        ustrzcpy(row->value, sizeof row->value, minus_one);
+        ustrzcpy(row->value, SOUND_VALUE_SIZE, minus_one);
       [[fallthrough]];
     case PARAM_NUMBER:
       *out =
@@ -248,7 +249,7 @@ int param_file_object(int msg, DIALOG *d, int c) {
     char path[512];
     ustrzcpy(path, sizeof path, row->previous_file ? row->previous_file : empty_string);
     if (file_select_ex(title, path, row->file_types, sizeof path, 0, 0)) {
-      ustrzcpy(row->value, sizeof row->value, path);
+      ustrzcpy(row->value, SOUND_VALUE_SIZE, path);
       if (row->previous_file) ustrzcpy(row->previous_file, 512, path);
     }
     scare_mouse();

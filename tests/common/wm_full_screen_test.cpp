@@ -6,7 +6,7 @@
 // GoogleTest first: the X headers define names such as None and Bool that it uses.
 #include <gtest/gtest.h>
 // clang-format off
-#include "wm_full_screen.h"
+#include "present/wm_full_screen.h"
 #include <X11/Xatom.h>
 // clang-format on
 

@@ -3,8 +3,8 @@
 
 #include <stdlib.h>
 
+#include "app/startup.h"
 #include "frame/dialog_stack.h"
-#include "frame/startup.h"
 #include "support/scratch_folder.h"
 
 static std::string folder;

@@ -1,10 +1,10 @@
 // The dialog stack: transition arithmetic, and the stack itself driven on real dialogs.
 #include <gtest/gtest.h>
 
+#include "app/main_menu.h"
 #include "data/setup_data.h"
 #include "frame/dialog_stack.h"
 #include "frame/help_line.h"
-#include "frame/main_menu.h"
 #include "frame_fixture.h"
 
 namespace {

@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
     return 0;
   }
-  seed_random(size);
+  seed_random(&game_play, size);
   start_new_game();
   for (int step = 0; step < PLAY_STEPS; ++step) {
     play_event_sounds(game_step(&game_play, sweeping_mouse_x(step)));

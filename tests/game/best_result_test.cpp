@@ -63,7 +63,8 @@ class BestResult : public ::testing::Test {
   best_result record(best_result game, int expected_status = 0) {
     best_result merged = {-1, -1};
     char error[BEST_TEXT_SIZE] = "";
-    EXPECT_EQ(record_best_result(path.c_str(), game, &merged, error, sizeof error), expected_status)
+    EXPECT_EQ(record_best_result(path.c_str(), game, 0, &merged, error, sizeof error),
+              expected_status)
         << error;
     return merged;
   }
@@ -191,7 +192,7 @@ TEST_F(BestResult, AFolderThatCannotBeWrittenIsReportedAndTheOldFileStays) {
     best_result merged = {};
     char error[BEST_TEXT_SIZE] = "";
     // The game's better result cannot be kept, but is given back as the merge of both.
-    const int status = record_best_result(file.c_str(), {9, 1}, &merged, error, sizeof error);
+    const int status = record_best_result(file.c_str(), {9, 1}, 0, &merged, error, sizeof error);
     return status == -1 && std::string(error) == "Permission denied" && merged.level == 9 &&
            merged.saved == 8;
   }));
@@ -211,7 +212,8 @@ TEST_F(BestResult, GamesEndingAtOnceInSeveralProcessesLoseNoBetterFigure) {
         best_result merged;
         char error[BEST_TEXT_SIZE];
         const best_result game = {p * 1000 + g, p * 1000 + GAMES - g};
-        all_kept &= record_best_result(path.c_str(), game, &merged, error, sizeof error) == 0 &&
+        // Each waits for the others' turns, bounded.
+        all_kept &= record_best_result(path.c_str(), game, 10000, &merged, error, sizeof error) == 0 &&
                     merged.level >= game.level && merged.saved >= game.saved;
       }
       _exit(all_kept ? 0 : 1);

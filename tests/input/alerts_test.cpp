@@ -10,9 +10,9 @@
 
 #include "frame/dialog_text.h"
 #include "frame/message_box.h"
+#include "frame/page_alert.h"
 #include "input/joystick_page.h"
 #include "input/locale_page.h"
-#include "input/page_alert.h"
 #include "input_fixture.h"
 #include "settings/settings_table.h"
 #include "sound/sound_install.h"

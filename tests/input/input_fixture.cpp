@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <thread>
 
+#include "app/main_menu.h"
 #include "frame/dialog_stack.h"
-#include "frame/main_menu.h"
 #include "frame_fixture.h"
 #include "support/file_bytes.h"
 #include "support/scratch_folder.h"

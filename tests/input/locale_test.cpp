@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "app/main_menu.h"
 #include "frame/dialog_stack.h"
-#include "frame/main_menu.h"
-#include "settings/settings_table.h"
 #include "input/locale_page.h"
 #include "input_fixture.h"
+#include "settings/settings_table.h"
 #include "support/file_bytes.h"
 
 namespace {

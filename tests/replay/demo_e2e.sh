@@ -50,7 +50,11 @@ start_game() {
 dumped_state() { tail -n +2 "$work/stdout"; }
 
 # check_timing STEPS: the one timing line of --timedemo: STEPS steps, at least as many frames, and
-# frames per second and milliseconds per frame that agree with the frames and seconds.
+# frames per second and milliseconds per frame that agree with the frames and seconds. Each figure
+# is judged within the precision it is printed with: the seconds and milliseconds carry three
+# decimals and the rate one, so each printed figure stands for a range half a last digit wide on
+# either side, and the rate and the milliseconds must lie in the ranges the frames and the
+# seconds' range allow.
 check_timing() {
   local line
   line=$(head -1 "$work/stdout")
@@ -58,8 +62,10 @@ check_timing() {
     fail "not a timing line: $line"
   echo "$line" | awk -v want="$1" '{ steps = $1; frames = $3; s = $6; fps = $8; ms = $10
     if (steps != want || frames < steps || s <= 0) exit 1
-    if (fps < 0.99 * frames / s || fps > 1.01 * frames / s) exit 1
-    if (ms < 0.99 * 1000 * s / frames || ms > 1.01 * 1000 * s / frames) exit 1 }' ||
+    s_low = s - 0.0005; s_high = s + 0.0005
+    if (s_low > 0 && fps - 0.05 > frames / s_low) exit 1
+    if (fps + 0.05 < frames / s_high) exit 1
+    if (ms + 0.0005 < 1000 * s_low / frames || ms - 0.0005 > 1000 * s_high / frames) exit 1 }' ||
     fail "the timing line does not add up for $1 steps: $line"
 }
 

@@ -61,7 +61,7 @@ class DemoLoop : public ::testing::Test {
   // together, which start a game and go to the title in one frame; Esc to quit. Returns the state
   // at the end.
   static std::string record_session(const std::string &path) {
-    seed_random(SEED);
+    seed_random(&game_play, SEED);
     start_demo_recording(path.c_str(), SEED, "vell test");
     game_loop_hooks.no_retrace = true;  // the pace of the recorded frames plays no part
     frame({KEY_P});
@@ -133,7 +133,7 @@ TEST_F(DemoLoop, RecordedSessionTimesToItsState) {
   EXPECT_EQ(lane_3_steps, 5);
 
   fresh_program();
-  seed_random(played.seed);
+  seed_random(&game_play, played.seed);
   start_demo_playback(&played, DEMO_TIME);
   int paused_frames = 0;
   for (int n = 0; game_state != STATE_QUIT && n < 100000; ++n) {
@@ -160,7 +160,7 @@ TEST_F(DemoLoop, WatchingStepsByTheTicks) {
   load(path);
 
   fresh_program();
-  seed_random(played.seed);
+  seed_random(&game_play, played.seed);
   start_demo_playback(&played, DEMO_WATCH);
   const int title_since = retrace_count;
   int n = 0;
@@ -203,7 +203,7 @@ TEST_F(DemoLoop, RealEscStopsThePlayback) {
   ASSERT_EQ(finish_demo_recording(), 0);
   load(path);
   fresh_program();
-  seed_random(played.seed);
+  seed_random(&game_play, played.seed);
   start_demo_playback(&played, DEMO_TIME);
   for (int n = 0; n < 50; ++n) run_loop_iteration();
   EXPECT_EQ(game_state, STATE_PLAY);
@@ -221,7 +221,7 @@ TEST_F(DemoLoop, StepsAfterTheGameIsOverRunNoLongerThanTheGamesCatchUp) {
   enum { X = -5 };  // in no lane: every object is lost
   // The play rules alone: the step that loses the last try, and the state a second later.
   fresh_program();
-  seed_random(SEED);
+  seed_random(&game_play, SEED);
   start_new_game();
   int losing_step = 0;
   while (game_play.tries >= 1 && losing_step < DEMO_MAX_RUN) {
@@ -238,7 +238,7 @@ TEST_F(DemoLoop, StepsAfterTheGameIsOverRunNoLongerThanTheGamesCatchUp) {
   char error[DEMO_ERROR_SIZE];
   ASSERT_EQ(parse_demo(text.data(), text.size(), &played, error, sizeof error), 0) << error;
   fresh_program();
-  seed_random(played.seed);
+  seed_random(&game_play, played.seed);
   start_demo_playback(&played, DEMO_TIME);
   for (int n = 0; game_state != STATE_QUIT && n < 100000; ++n) run_loop_iteration();
   EXPECT_EQ(game_state, STATE_QUIT);

@@ -10,9 +10,9 @@
 #include <filesystem>
 #include <string>
 
+#include "app/main_menu.h"
+#include "app/startup.h"
 #include "frame/dialog_stack.h"
-#include "frame/main_menu.h"
-#include "frame/startup.h"
 #include "heap_in_use.h"
 #include "sound/driver_dialog.h"
 #include "sound/param_dialog.h"

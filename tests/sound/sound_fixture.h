@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "frame/main_menu.h"
+#include "app/main_menu.h"
 
 // Writes allegro.cfg with the given text and loads the settings from it as the start-up does:
 // table filled, driver lists built, working configuration made, present marks computed.

@@ -5,8 +5,8 @@
 #include "frame/help_line.h"
 #include "frame/message_box.h"
 #include "frame/notice.h"
+#include "frame/page_alert.h"
 #include "input/joystick_page.h"
-#include "input/page_alert.h"
 
 int shown_joystick = 0;
 

@@ -1,5 +1,5 @@
 // The main menu: nine buttons in two columns and the handler that dispatches them.
-#include "frame/main_menu.h"
+#include "app/main_menu.h"
 
 #include <allegro.h>
 

@@ -1,8 +1,8 @@
 // Entry of the setup utility: command line, start-up, the dialog stack's main loop, teardown.
 #include <allegro.h>
 
-#include "frame/command_line.h"
-#include "frame/startup.h"
+#include "app/command_line.h"
+#include "app/startup.h"
 #include "option_table.h"
 #include "settings/save_exit.h"
 

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "input_file.h"
+#include "message_text.h"
 #include "option_table.h"
 #include "present_geometry.h"
 #include "small_file.h"
@@ -27,6 +28,8 @@ const char HELP_LOOK[] = "sharp (the default), integer (whole multiples only) or
 namespace {
 
 enum { SCALE_MAX = 16, SIZE_MAX_PIXELS = 16384 };
+// How long a change of the choice waits for another program's hold on the folder's lock.
+constexpr long CHOICE_LOCK_WAIT_MS = 200;
 
 int misuse(const char *what, const char *value) {
   std::fprintf(stderr, "%s: %s, not \"%s\"; see %s --help\n", program_invocation_short_name, what,
@@ -137,10 +140,10 @@ std::string display_choice_path(const char *file_name) {
 
 int read_display_choice(const char *path, display_choice *choice, std::string *error) {
   std::string text;
-  const int status = read_input_file(path, SMALL_FILE_CAP, 0, &text);
+  const int status = read_small_file(path, &text);
   if (status == ENOENT) return 0;
   if (status != 0) {
-    *error = std::string(path) + ": " + input_error_text(status, SMALL_FILE_CAP);
+    *error = escaped_name(path) + ": " + input_error_text(status, SMALL_FILE_CAP);
     return -1;
   }
   display_choice read = *choice;
@@ -156,7 +159,7 @@ int read_display_choice(const char *path, display_choice *choice, std::string *e
     if (equals != std::string::npos)
       problem = read_line(trimmed(line, 0, equals), trimmed(line, equals + 1, line.size()), &read);
     if (problem) {
-      *error = std::string(path) + ": line " + std::to_string(number) + ": " + problem;
+      *error = escaped_name(path) + ": line " + std::to_string(number) + ": " + problem;
       return -1;
     }
   }
@@ -177,14 +180,23 @@ std::string display_choice_text(const display_choice &choice) {
 }
 
 int write_display_choice(const char *path, const display_choice &choice, std::string *error) {
-  // The folder is opened before anything changes, so that a folder that cannot be synced fails
-  // with the file as it was.
-  int failure = make_private_folders(path);
-  const int folder_fd = failure ? -1 : open_parent_folder(path);
-  if (!failure && folder_fd < 0) failure = errno;
-  if (!failure) failure = replace_small_file(path, folder_fd, display_choice_text(choice), 0666);
+  // Written when a key or a resize changes the choice, so the lock is waited for only briefly.
+  const int folder_fd = lock_small_file(path, CHOICE_LOCK_WAIT_MS);
+  int failure = folder_fd < 0 ? -folder_fd : 0, sync_error = 0;
+  if (!failure)
+    failure = replace_small_file(path, folder_fd, display_choice_text(choice), 0666, &sync_error);
   if (folder_fd >= 0) close(folder_fd);
-  if (failure == 0) return 0;
-  *error = std::string(path) + ": " + std::strerror(failure);
-  return -1;
+  if (failure == EWOULDBLOCK) {
+    *error = escaped_name(path) + ": another program held the lock of its folder";
+    return -1;
+  }
+  if (failure) {
+    *error = escaped_name(path) + ": " + std::strerror(failure);
+    return -1;
+  }
+  if (sync_error) {
+    *error = unsynced_text(path, sync_error);
+    return 1;
+  }
+  return 0;
 }

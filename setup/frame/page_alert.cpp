@@ -1,5 +1,5 @@
 // The message box of the input pages.
-#include "input/page_alert.h"
+#include "frame/page_alert.h"
 
 #include <allegro.h>
 

@@ -1,5 +1,5 @@
 // Start-up, main loop and teardown of the setup utility.
-#include "frame/startup.h"
+#include "app/startup.h"
 
 #include <allegro.h>
 #include <errno.h>
@@ -7,25 +7,25 @@
 
 #include <cstdio>
 
+#include "app/main_menu.h"
+#include "app/settings_load.h"
 #include "close_request.h"
 #include "data/setup_data.h"
 #include "frame/dialog_stack.h"
 #include "frame/dialog_text.h"
 #include "frame/first_frame.h"
 #include "frame/help_line.h"
-#include "frame/main_menu.h"
 #include "frame/notice.h"
 #include "input/joystick_page.h"
 #include "input/locale_page.h"
 #include "input/mouse_page.h"
+#include "present/present.h"
 #include "resource_check.h"
-#include "settings/settings_load.h"
 #include "settings_check.h"
 #include "sound/driver_dialog.h"
 #include "sound/param_dialog.h"
 #include "sound/sound_test.h"
 #include "window_identity.h"
-#include "present.h"
 
 static void mark_setup_window(void) {
   show_window_identity("Vell Setup", SETUP_WINDOW_ICON);
