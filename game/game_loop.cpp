@@ -197,8 +197,6 @@ void start_new_game(void) {
 void run_loop_iteration(void) {
   poll_keyboard();
   poll_mouse();
-  // No window manager sees the full-screen window, so its Alt+F4 reaches the game as keys.
-  if (!is_windowed_mode() && key[KEY_F4] && (key[KEY_ALT] || key[KEY_ALTGR])) request_close();
   // A close request quits from every screen, the way Esc quits from the title.
   if (close_requested()) {
     if (game_state == STATE_PLAY) end_of_game(game_play.level, game_play.crossed_count);
