@@ -5,7 +5,8 @@
 # and a position there is the same position on the compositor's desktop; a screenshot of it shows
 # what the desktop shows. The compositor gets a runtime folder and a socket of its own; the
 # wrapper waits, bounded, until its X server (Xwayland) answers, exports DISPLAY, XAUTHORITY when
-# the desktop wants one, WAYLAND_DISPLAY and XDG_RUNTIME_DIR, runs the command (bounded by
+# the desktop wants one, WAYLAND_DISPLAY, XDG_RUNTIME_DIR and DESKTOP_PID (the compositor's
+# process, for tests that check it still runs), runs the command (bounded by
 # VELL_TEST_TIMEOUT seconds, default 600) and stops the compositor afterwards, returning the
 # command's status. A desktop that cannot start here is told with its reason and the wrapper
 # returns 77 (skipped), never 0.
@@ -89,7 +90,7 @@ desktop_display_from() {
 desktop_run() {
   local _
   export INPUT_DISPLAY=$DISPLAY
-  export XDG_RUNTIME_DIR=$runtime DISPLAY=$display
+  export XDG_RUNTIME_DIR=$runtime DISPLAY=$display DESKTOP_PID=$server_pid
   if [ -n "$socket" ]; then export WAYLAND_DISPLAY=$socket; else unset WAYLAND_DISPLAY; fi
   for _ in $(seq 1 600); do
     xdpyinfo >/dev/null 2>&1 && break
