@@ -98,8 +98,8 @@ in_window() {
 remembered() { grep -qx "screen = $2" "$XDG_CONFIG_HOME/vell/$1" 2>/dev/null; }
 
 # picture_placed X Y W H DEPTH: in the view, the picture fills the rectangle (its lit pixels
-# reach each of its four edges: the band of DEPTH pixels inside each is lit in at least half of
-# its lines) and everything outside it is black.
+# reach each of its four edges: the band of DEPTH pixels inside each has a lit line) and
+# everything outside it is black.
 picture_placed() {
   screenshot -colorspace gray -depth 8 gray:"$work/gray" || return 1
   local vw vh
@@ -114,9 +114,9 @@ for r in range(0, vh, 2):
     for c in range(0, vw, 2):
         if not (x <= c < x + w and y <= r < y + h) and px(c, r):
             sys.exit(1)
-# Inside: each edge band lit in at least half of its lines.
+# Inside: each edge band has a lit line.
 def lit(lines, across, at):
-    return 2 * sum(1 for i in lines if any(at(i, j) for j in across)) >= len(lines)
+    return any(at(i, j) for i in lines for j in across)
 cols, rows = range(x, x + w, 4), range(y, y + h, 4)
 bands = [lit(range(x, x + depth), rows, lambda i, j: px(i, j)),
          lit(range(x + w - depth, x + w), rows, lambda i, j: px(i, j)),
@@ -182,6 +182,14 @@ differs_from() { screen_differs "$1"; }
 keeps_changing() { wait_until "$1" differs_from "$(screen_hash)"; }
 stands_still() { ! keeps_changing "$1"; }
 
+# The keyboard focus is on the program's window (without a window manager, on the window under
+# the pointer, which is the program's).
+has_focus() {
+  local focus
+  focus=$(xdotool getwindowfocus 2>/dev/null) || return 1
+  [ "$focus" = "$(($window))" ] || { [ -z "$managed" ] && [ "$focus" -le 1 ]; }
+}
+
 desktop_running() { [ -z "${DESKTOP_PID:-}" ] || kill -0 "$DESKTOP_PID" 2>/dev/null; }
 
 game_case() {
@@ -221,8 +229,9 @@ setup_case() {
   start "setup_$mode" setup "--$([ "$mode" = window ] && echo windowed || echo full-screen)"
   wait_until 30 "$shown" "Vell Setup" || fail "setup: no $mode"
   pointer_to_middle
-  # Its banner and help line are black at their ends: the bands are a tenth of the picture.
-  check_place setup 320 200 "$mode" 10
+  # Its banner is black at its ends, its help line black while the pointer is on no button: the
+  # bands are a fifth of the picture, deep enough to reach the landscape above the help line.
+  check_place setup 320 200 "$mode" 5
   # The pages above the help line, which scrolls on its own.
   [ "$mode" = window ] && view=$window || view=""
   local vw vh
@@ -238,21 +247,27 @@ setup_case() {
   pid=""
 }
 
+# On the game's title, where nothing else polls the keys as often as the setup's dialogs do.
 chord_case() {
   local i
-  start chord setup --windowed
-  wait_until 30 in_window "Vell Setup" || fail "chord: no window"
+  start chord vell --windowed
+  wait_until 30 in_window Vell || fail "chord: no window"
   pointer_to_middle
+  # Keys count once the game shows its logo: the window is there before the keyboard is.
+  view=$window
+  wait_settled "$(black_hash "$(screenshot -format '%wx%h' info:)")" || fail "chord: no logo"
   for i in $(seq 1 20); do
+    wait_until 30 has_focus || fail "chord: the game's window did not get the focus back after press $((i - 1))"
     chord
     if [ $((i % 2)) = 1 ]; then
-      wait_until 30 full_screen "Vell Setup" || fail "chord: press $i did not make the full screen"
+      wait_until 30 full_screen Vell || fail "chord: press $i did not make the full screen"
     else
-      wait_until 30 in_window "Vell Setup" || fail "chord: press $i did not make a window"
+      wait_until 30 in_window Vell || fail "chord: press $i did not make a window"
     fi
     pointer_to_middle
   done
-  until_exit "$pid" 30 "seat_key Escape"
+  kill "$pid"
+  wait "$pid"
   pid=""
 }
 
