@@ -15,6 +15,9 @@
 DIALOG param_dialog[32];
 int param_ok_index;
 
+static int param_handler(int object_index);
+static int param_list_object(int msg, DIALOG *d, int c);
+
 // OK, Cancel, the help line, the yield object and the terminator follow the editors.
 enum { PARAM_CLOSING_RECORDS = 5 };
 enum { PARAM_EDITOR_ROOM = 32 - PARAM_CLOSING_RECORDS };
@@ -196,8 +199,8 @@ static void store_edited(const DIALOG &d, sound_param *row) {
 }
 
 // OK stores every edited row by its kind; any other way out puts back what the working
-// configuration holds, which discards the edits.
-int param_handler(int object_index) {
+// configuration holds, which discards the edits. HANDLER_CLOSE.
+static int param_handler(int object_index) {
   for (DIALOG *d = param_dialog; d->proc; d++) {
     sound_param *row = static_cast<sound_param *>(d->dp2);
     if (!row) continue;
@@ -265,7 +268,7 @@ int param_file_object(int msg, DIALOG *d, int c) {
 
 // d_list_proc reads a non-null dp2 as its multiple-selection flags; this record keeps its row
 // there.
-int param_list_object(int msg, DIALOG *d, int c) {
+static int param_list_object(int msg, DIALOG *d, int c) {
   void *row = d->dp2;
   d->dp2 = nullptr;
   int result = d_list_proc(msg, d, c);
