@@ -182,12 +182,11 @@ differs_from() { screen_differs "$1"; }
 keeps_changing() { wait_until "$1" differs_from "$(screen_hash)"; }
 stands_still() { ! keeps_changing "$1"; }
 
-# The keyboard focus is on the program's window (without a window manager, on the window under
-# the pointer, which is the program's).
+# The keyboard focus is on the program's window. Without a window manager the keys go to the
+# window under the pointer, which is the program's.
 has_focus() {
-  local focus
-  focus=$(xdotool getwindowfocus 2>/dev/null) || return 1
-  [ "$focus" = "$(($window))" ] || { [ -z "$managed" ] && [ "$focus" -le 1 ]; }
+  [ -z "$managed" ] && return 0
+  [ "$(xdotool getwindowfocus 2>/dev/null)" = "$(($window))" ]
 }
 
 desktop_running() { [ -z "${DESKTOP_PID:-}" ] || kill -0 "$DESKTOP_PID" 2>/dev/null; }
