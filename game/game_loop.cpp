@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "best_games.h"
 #include "best_result.h"
 #include "bitmap_font.h"
 #include "catcher_aim.h"
@@ -25,6 +26,8 @@ player_actions frame_actions;
 bool paused_by_key;  // P or Pause in play, until pressed again or the game ends
 // The pad's back button was pressed once on the title: a second press quits.
 bool pad_quit_asked;
+// The ten best games over the title (T), until T, Esc or the pad's back button hides them.
+bool showing_table;
 catcher_aim aim;
 // Keys held when the intro ended (the press that ended it), until released.
 struct held_over_keys {
@@ -42,10 +45,13 @@ const char *const TITLE_LINES[] = {
 const char PAUSED_LINE[] = "Paused";
 
 // The title's lines of controls, stacked upwards from just above its own two lines (500, 540)
-// and below the picture's sign: what moves the catcher, the pad's buttons (with a pad only).
-enum { TITLE_CONTROLS_BOTTOM = 450, TITLE_CONTROLS_TOP = 370 };
+// and below the picture's sign: what moves the catcher, the pad's buttons (with a pad only), the
+// key of the best games (or, while they are shown, how to hide them).
+enum { TITLE_CONTROLS_BOTTOM = 450 };
 const char MOVE_LINE[] = "Move: mouse, @Left'/@Right' or @A'/@D'";
 const char MOVE_LINE_WITH_PAD[] = "Move: mouse, @Left'/@Right', @A'/@D' or pad";
+const char TABLE_KEY_LINE[] = "Press @T' for the best games.";
+const char TABLE_BACK_LINE[] = "Press @T' or @ESC' to go back.";
 
 const char *const GAME_OVER_LINES[] = {
     "GameOver",
@@ -133,22 +139,31 @@ void draw_paused_lines(void) {
   draw_centred(line, top + game_font.cell_h + 10);
 }
 
-// The controls above the title's own lines: what moves the catcher, and with a pad its buttons
-// (or, after one press of its back button, what a second one does).
+// The controls above the title's own lines: what moves the catcher, with a pad its buttons (or,
+// after one press of its back button, what a second one does), and the best games' key.
 void draw_title_controls(void) {
   const bool pad = joystick_present();
+  const int step = game_font.cell_h + 10;
   int top = TITLE_CONTROLS_BOTTOM;
   draw_centred(pad ? MOVE_LINE_WITH_PAD : MOVE_LINE, top);
-  top -= game_font.cell_h + 10;
-  if (!pad) return;
-  const game_settings_record &settings = current_game_settings();
-  char line[80];
-  if (pad_quit_asked)
-    std::snprintf(line, sizeof line, "Press pad button %d again to quit.", settings.pad[PAD_BACK]);
-  else
-    std::snprintf(line, sizeof line, "Pad: button %d plays, button %d twice quits.",
-                  settings.pad[PAD_START], settings.pad[PAD_BACK]);
-  draw_centred(line, top);
+  top -= step;
+  if (showing_table) {
+    draw_centred(TABLE_BACK_LINE, top);
+    return;
+  }
+  if (pad) {
+    const game_settings_record &settings = current_game_settings();
+    char line[80];
+    if (pad_quit_asked)
+      std::snprintf(line, sizeof line, "Press pad button %d again to quit.",
+                    settings.pad[PAD_BACK]);
+    else
+      std::snprintf(line, sizeof line, "Pad: button %d plays, button %d twice quits.",
+                    settings.pad[PAD_START], settings.pad[PAD_BACK]);
+    draw_centred(line, top);
+    top -= step;
+  }
+  draw_centred(TABLE_KEY_LINE, top);
 }
 
 void play_branch(game_session *session) {
@@ -178,8 +193,17 @@ void play_branch(game_session *session) {
 }
 
 void title_branch(game_session *session) {
+  if (frame_actions.table) {
+    showing_table = !showing_table;
+  } else if (showing_table && frame_actions.quit) {
+    // Esc hides the table; held on, it quits only once released and pressed again.
+    showing_table = false;
+    frame_actions.quit = 0;
+    held_over.esc = true;
+  }
   draw_background(DAT_TITLE);
   draw_centred_lines(TITLE_LINES, 500);
+  if (showing_table) draw_best_games(back_buffer);
   draw_title_controls();
   draw_best_result(back_buffer);
   if (frame_actions.start) start_new_game(session);
@@ -215,7 +239,9 @@ void add_pad_actions(player_actions *actions, const joystick_actions &pad) {
     pad_quit_asked = false;
     return;
   }
-  if (pad.back) {
+  if (pad.back && showing_table) {
+    actions->table = -1;  // hides it
+  } else if (pad.back) {
     if (pad_quit_asked) actions->quit = -1;
     pad_quit_asked = true;
   } else if (pad.end || pad.lane_step || actions->start) {
@@ -249,6 +275,7 @@ static void present_frame(const game_session &session) {
 }
 
 void start_new_game(game_session *session) {
+  showing_table = false;
   begin_game(&session->play);
   paused_by_key = false;
   logic_ticks.store(0);
