@@ -24,7 +24,7 @@
 #include "settings_check.h"
 #include "sound/driver_dialog.h"
 #include "sound/param_dialog.h"
-#include "sound/sound_test.h"
+#include "sound/sound_test_page.h"
 #include "window_identity.h"
 
 static void mark_setup_window(void) {
