@@ -11,15 +11,14 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "best_result.h"
 #include "input_file.h"
 #include "small_file.h"
+#include "support/file_bytes.h"
 #include "support/scratch_folder.h"
 
 namespace fs = std::filesystem;
@@ -27,14 +26,11 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string file_bytes(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
+  return read_bytes(path);
 }
 
-void write_bytes(const std::string &path, const std::string &bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
+void write_file(const std::string &path, const std::string &bytes) {
+  ASSERT_EQ(write_bytes(path, bytes), 0) << path;
 }
 
 // The table as "level/saved/date" words, best first.
@@ -165,31 +161,31 @@ TEST_F(BestGames, DamagedOrHostileFilesReadAsEmptyAndAreReplacedByTheNextGame) {
     const char *name;
     std::function<void(const std::string &)> make;
   } cases[] = {
-      {"not a number",        [](const std::string &p) { write_bytes(p, "x 2 2027-01-01\n"); }   },
-      {"negative",            [](const std::string &p) { write_bytes(p, "-1 2 2027-01-01\n"); }  },
-      {"no date",             [](const std::string &p) { write_bytes(p, "3 2\n"); }              },
-      {"no such month",       [](const std::string &p) { write_bytes(p, "3 2 2027-13-01\n"); }   },
-      {"no such day",         [](const std::string &p) { write_bytes(p, "3 2 2027-02-30\n"); }   },
-      {"a short year",        [](const std::string &p) { write_bytes(p, "3 2 227-02-03\n"); }    },
-      {"no last line end",    [](const std::string &p) { write_bytes(p, "3 2 2027-01-01"); }     },
-      {"two blanks",          [](const std::string &p) { write_bytes(p, "3  2 2027-01-01\n"); }  },
-      {"carriage returns",    [](const std::string &p) { write_bytes(p, "3 2 2027-01-01\r\n"); } },
+      {"not a number",        [](const std::string &p) { write_file(p, "x 2 2027-01-01\n"); }    },
+      {"negative",            [](const std::string &p) { write_file(p, "-1 2 2027-01-01\n"); }   },
+      {"no date",             [](const std::string &p) { write_file(p, "3 2\n"); }               },
+      {"no such month",       [](const std::string &p) { write_file(p, "3 2 2027-13-01\n"); }    },
+      {"no such day",         [](const std::string &p) { write_file(p, "3 2 2027-02-30\n"); }    },
+      {"a short year",        [](const std::string &p) { write_file(p, "3 2 227-02-03\n"); }     },
+      {"no last line end",    [](const std::string &p) { write_file(p, "3 2 2027-01-01"); }      },
+      {"two blanks",          [](const std::string &p) { write_file(p, "3  2 2027-01-01\n"); }   },
+      {"carriage returns",    [](const std::string &p) { write_file(p, "3 2 2027-01-01\r\n"); }  },
       {"worst first",
-       [](const std::string &p) { write_bytes(p, "1 2 2027-01-01\n5 2 2027-01-01\n"); }          },
+       [](const std::string &p) { write_file(p, "1 2 2027-01-01\n5 2 2027-01-01\n"); }           },
       {"beyond any game",
-       [](const std::string &p) { write_bytes(p, "99999999999 2 2027-01-01\n"); }                },
-      {"eleven games",        [&](const std::string &p) { write_bytes(p, eleven); }              },
+       [](const std::string &p) { write_file(p, "99999999999 2 2027-01-01\n"); }                 },
+      {"eleven games",        [&](const std::string &p) { write_file(p, eleven); }               },
       {"a NUL inside",
-       [](const std::string &p) { write_bytes(p, std::string("3 2 2027-01-01\n\0", 16)); }       },
+       [](const std::string &p) { write_file(p, std::string("3 2 2027-01-01\n\0", 16)); }        },
       {"larger than the cap",
        [](const std::string &p) {
-         write_bytes(p, "3 2 2027-01-01\n");
+         write_file(p, "3 2 2027-01-01\n");
          fs::resize_file(p, SMALL_FILE_CAP + 1);
        }                                                                                         },
       {"a FIFO",              [](const std::string &p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},
       {"a link",
        [](const std::string &p) {
-         write_bytes(p + ".target", "3 2 2027-01-01\n");
+         write_file(p + ".target", "3 2 2027-01-01\n");
          fs::create_symlink(p + ".target", p);
        }                                                                                         },
   };
@@ -294,7 +290,7 @@ TEST_F(BestGames, GamesEndingAtOnceInSeveralProcessesAreAllKept) {
 // a game ended before its first step (level 0) left out.
 TEST_F(BestGames, TheGameTellsADamagedFileAndKeepsItsGames) {
   setenv("XDG_STATE_HOME", (folder + "/state").c_str(), 1);
-  write_bytes(path, "many games\n");
+  write_file(path, "many games\n");
   testing::internal::CaptureStderr();
   start_keeping_best_result();
   const std::string told = testing::internal::GetCapturedStderr();
