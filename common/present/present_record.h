@@ -49,7 +49,7 @@ struct present_pointer {
   BITMAP *wide;     // the sprite in 32 bits, scale times larger
   BITMAP *wide_of;  // the sprite wide was made from
   PALETTE wide_palette;
-  int scale;
+  int scale;           // the picture's whole scale, at least 1
   int last_x, last_y;  // where it was drawn last
   bool last_shown;
   BITMAP *mouse_range_for;  // the real screen the library's mouse range was set for
