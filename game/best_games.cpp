@@ -268,8 +268,8 @@ void finish_best_games(void) {
   if (!kept.pending) return;
   kept.pending = false;
   std::fprintf(stderr,
-               "vell: %s: %d best games were not kept: another program held the lock of its "
-               "folder\n",
+               "vell: %s: the best games were not kept with the %d played meanwhile: another "
+               "program held the lock of its folder\n",
                escaped_name(kept.path).c_str(), kept.waiting.count);
 }
 
