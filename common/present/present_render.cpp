@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "present_hooks.h"
 #include "present_record.h"
 
 namespace {
@@ -86,12 +87,23 @@ bool clip(present_rect *r, int w, int h) {
 void lay_out(void) {
   const present_setup &setup = present.setup;
   present_picture &p = present.picture;
-  BITMAP *real = present.screen.real;
-  const int sw = real->w, sh = real->h;
+  present_screen &screen_now = present.screen;
+  BITMAP *real = screen_now.real;
+  int sw = real->w, sh = real->h;
+  // A window manager's full screen may be smaller than asked (a title bar kept): the picture
+  // fits the window, never cut.
+  int gw = sw, gh = sh;
+  screen_now.area_w = sw, screen_now.area_h = sh;
+  if (screen_now.wm_full && managed_window_size(&gw, &gh) && gw > 0 && gh > 0) {
+    sw = gw < sw ? gw : sw;
+    sh = gh < sh ? gh : sh;
+    screen_now.area_w = gw, screen_now.area_h = gh;
+  }
   const int depth = bitmap_color_depth(real);
-  const bool one_to_one = sw == setup.frame_w && sh == setup.frame_h &&
+  const bool one_to_one = sw == setup.frame_w && sh == setup.frame_h && real->w == sw &&
+                          real->h == sh &&
                           (depth == setup.frame_depth || depth == setup.fallback_depth);
-  present.screen.one_to_one = one_to_one;
+  screen_now.one_to_one = one_to_one;
   p.place = one_to_one ? present_rect{0, 0, sw, sh}
                        : picture_rect(present.choice.look, setup.frame_w, setup.frame_h, sw, sh);
   if (p.canvas) destroy_bitmap(p.canvas);
@@ -103,7 +115,10 @@ void lay_out(void) {
   // A mode sets the library's pixel layouts, so the conversion is made again for each.
   p.colours.clear();
   present_pointer &pointer = present.pointer;
-  pointer.scale = sh / 720 > 1 ? sh / 720 : 1;
+  // The pointer grows with the picture, by its whole scale, so that it stays as large against the
+  // picture's text as on a screen of the frame's own size, and its pixels stay solid blocks.
+  const int picture_scale = p.place.h / setup.frame_h;
+  pointer.scale = picture_scale > 1 ? picture_scale : 1;
   if (pointer.wide) destroy_bitmap(pointer.wide);
   pointer.wide = nullptr;
   clear_to_color(real, 0);
