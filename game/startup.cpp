@@ -12,8 +12,8 @@
 #include "command_line.h"
 #include "datafile_check.h"
 #include "play_rules.h"
-#include "resource_check.h"
 #include "present/present.h"
+#include "library_files.h"
 #include "settings_check.h"
 #include "window_focus.h"
 #include "window_identity.h"
@@ -88,7 +88,7 @@ void tick_handler(void) {
 void init_system(void) {
   seed_random(static_cast<uint64_t>(std::time(nullptr)));
 
-  if (check_startup_settings("vell", nullptr) | check_startup_resources("vell")) std::exit(1);
+  if (check_startup_settings("vell", nullptr) || hand_over_library_files("vell")) std::exit(1);
   // Without a display the library cannot start, and every later library call would crash.
   name_window_class("vell");
   if (install_allegro(SYSTEM_AUTODETECT, &errno, atexit) != 0) {

@@ -19,8 +19,8 @@
 #include "input/locale_page.h"
 #include "input/mouse_page.h"
 #include "present/present.h"
-#include "resource_check.h"
 #include "settings/settings_load.h"
+#include "library_files.h"
 #include "settings_check.h"
 #include "sound/driver_dialog.h"
 #include "sound/param_dialog.h"
@@ -46,7 +46,7 @@ static present_setup setup_screen(void) {
 }
 
 int setup_start(void) {
-  if (check_startup_settings("setup", "allegro.cfg") | check_startup_resources("setup")) return 1;
+  if (check_startup_settings("setup", "allegro.cfg") || hand_over_library_files("setup")) return 1;
   name_window_class("vell-setup");
   if (_install_allegro_version_check(
           SYSTEM_AUTODETECT, &errno, atexit,

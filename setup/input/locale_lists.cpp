@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "datafile_check.h"
+#include "library_files.h"
 #include "frame/message_box.h"
 #include "frame/page_alert.h"
 #include "input/locale_page.h"
@@ -105,8 +106,12 @@ static char *read_display_name(DATAFILE *datafile, const char *object_name, cons
 // accepts it; nullptr after one line on stderr that names the file and the problem.
 static DATAFILE *load_list_datafile(const locale_list &list) {
   char resource[32], path[256], problem[128];
-  if (find_allegro_resource(path, uconvert_ascii(list.datafile, resource), nullptr, nullptr,
-                            nullptr, nullptr, nullptr, sizeof path) != 0) {
+  // The file on disk now, not the copy made for the library's texts.
+  show_library_copies(false);
+  const int missing = find_allegro_resource(path, uconvert_ascii(list.datafile, resource), nullptr,
+                                            nullptr, nullptr, nullptr, nullptr, sizeof path);
+  show_library_copies(true);
+  if (missing != 0) {
     std::fprintf(stderr, "setup: %s: not found\n", list.datafile);
     return nullptr;
   }
