@@ -284,6 +284,79 @@ int hand_over_settings(const char *program, std::string *text) {
   return 0;
 }
 
+// The file name of a language's texts, "LANGtext.cfg".
+std::string text_file_name(const char *language) {
+  return std::string(language) + "text.cfg";
+}
+
+// Where a language's texts come from: the first of LANGtext.cfg and language.dat, in that order in
+// each folder the library searches, that is a regular file.
+struct text_source {
+  bool found = false;
+  bool from_datafile = false;  // the object LANGTEXT_CFG of language.dat
+  std::string bytes;
+};
+
+// Finds the source; a FIFO, device or socket at either name anywhere is reported (1). language.dat
+// is looked at even without a language: the setup reads it for its list of languages.
+int find_text_source(const char *program, const std::vector<std::string> &folders,
+                     const char *language, text_source *source) {
+  int bad = 0;
+  for (const std::string &folder : folders) {
+    for (const bool datafile : {false, true}) {
+      if (!datafile && (!language || !language[0])) continue;
+      const std::string path = folder + "/" + (datafile ? "language.dat" : text_file_name(language));
+      std::string bytes;
+      const int error = read_input_file(path.c_str(), DATAFILE_SIZE_CAP, 0, &bytes);
+      if (error == INPUT_NOT_REGULAR && !is_folder(path)) {
+        report(program, path,
+               "not a regular file; the Allegro library would wait for ever reading it; remove "
+               "or rename it.");
+        bad = 1;
+      } else if (error == 0 && !source->found) {
+        source->found = true;
+        source->from_datafile = datafile;
+        source->bytes = bytes;
+      }
+    }
+  }
+  return bad;
+}
+
+// The texts of language in the copy of language.dat, checked and loaded through the library: the
+// bytes of its object LANGTEXT_CFG, empty when there is none.
+std::string datafile_texts(const char *language) {
+  const datafile_rules rules = {nullptr, 0, 0, 0, false, DATAFILE_SIZE_CAP};
+  char problem[128];
+  DATAFILE *data =
+      load_checked_datafile((copies_folder + "/language.dat").c_str(), rules, problem, sizeof problem);
+  if (!data) return "";
+  std::string object = std::string(language) + "TEXT_CFG";
+  for (char &c : object) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+  const DATAFILE *texts = find_datafile_object(data, object.c_str());
+  std::string bytes;
+  if (texts && texts->type == DAT_DATA)
+    bytes.assign(static_cast<const char *>(texts->dat), static_cast<size_t>(texts->size));
+  unload_datafile(data);
+  return bytes;
+}
+
+std::string pending_language;  // texts to load once the library runs
+
+// Writes the copy LANGtext.cfg, which the library finds before any other text file: the source's
+// bytes, the object of its copy of language.dat when running is true, else empty (no texts found,
+// or their datafile not yet readable). True when the texts still wait for the library.
+bool give_texts(const char *language, const text_source &source, bool running) {
+  const std::string texts = text_file_name(language);
+  if (!source.found || !source.from_datafile) {
+    write_copy(texts, source.bytes);
+    return false;
+  }
+  if (!write_copy("language.dat", source.bytes)) return false;
+  write_copy(texts, running ? datafile_texts(language) : "");
+  return !running;
+}
+
 }  // namespace
 
 void show_library_copies(bool shown) {
@@ -293,9 +366,9 @@ void show_library_copies(bool shown) {
 
 int hand_over_language_files(const char *program, const char *language) {
   const std::vector<std::string> folders = resource_folders();
-  // The setup reads language.dat for its list of languages whatever the setting is.
-  int bad = copy_first(program, folders, "language.dat");
-  if (language && language[0]) bad |= copy_first(program, folders, std::string(language) + "text.cfg");
+  text_source source;
+  const int bad = find_text_source(program, folders, language, &source);
+  if (!bad && language && language[0]) give_texts(language, source, true);
   return bad;
 }
 
@@ -303,7 +376,19 @@ int hand_over_library_files(const char *program) {
   std::string text;
   if (hand_over_settings(program, &text) != 0) return 1;
   const std::vector<std::string> folders = resource_folders();
-  int bad = hand_over_language_files(program, settings_language(text).c_str());
+  const std::string language = settings_language(text);
+  text_source source;
+  int bad = find_text_source(program, folders, language.c_str(), &source);
+  // The library looks for the texts as it starts, before a datafile can be read through it.
+  if (!bad && !language.empty() && give_texts(language.c_str(), source, false))
+    pending_language = language;
   for (const char *name : PATCH_NAMES) bad |= copy_first(program, folders, name);
   return bad;
+}
+
+void load_library_texts(void) {
+  if (pending_language.empty()) return;
+  write_copy(text_file_name(pending_language.c_str()), datafile_texts(pending_language.c_str()));
+  pending_language.clear();
+  reload_config_texts(nullptr);
 }

@@ -95,6 +95,7 @@ void init_system(void) {
     std::fprintf(stderr, "vell: the Allegro library cannot start; vell needs an X display.\n");
     std::exit(-1);
   }
+  load_library_texts();
 
   watch_close_requests();
   set_game_mode();

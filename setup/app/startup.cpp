@@ -55,6 +55,7 @@ int setup_start(void) {
     std::fprintf(stderr, "setup: the Allegro library cannot start; setup needs an X display.\n");
     return 1;
   }
+  load_library_texts();
   watch_close_requests();
   install_mouse();
   install_keyboard();

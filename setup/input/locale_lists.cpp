@@ -11,6 +11,7 @@
 #include "frame/page_alert.h"
 #include "input/locale_page.h"
 #include "settings/settings_table.h"
+#include "message_text.h"
 
 char *keyboard_codes[LOCALE_LIST_SIZE];
 char *keyboard_names[LOCALE_LIST_SIZE];
@@ -116,7 +117,7 @@ static DATAFILE *load_list_datafile(const locale_list &list) {
     return nullptr;
   }
   DATAFILE *datafile = load_checked_datafile(path, LOCALE_DATA_RULES, problem, sizeof problem);
-  if (!datafile) std::fprintf(stderr, "setup: %s: %s\n", path, problem);
+  if (!datafile) std::fprintf(stderr, "setup: %s: %s\n", escaped_name(path).c_str(), problem);
   return datafile;
 }
 

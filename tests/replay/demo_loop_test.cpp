@@ -248,6 +248,51 @@ TEST_F(DemoLoop, StepsAfterTheGameIsOverRunNoLongerThanTheGamesCatchUp) {
   EXPECT_EQ(state_text(), a_second_later);
 }
 
+// Pause lines that follow each other with no step between cost no more frames than steps: past
+// the first pause and resume of a run, pairs are passed over and counted, and the game ends as
+// it would with that first pair alone.
+TEST_F(DemoLoop, RunsOfPauseLinesCostNoMoreFramesThanTheirSteps) {
+  enum { X = 400, STEPS = 100 };
+  const int runs[] = {2, 3, 4, 30094};  // pause lines in a row, each run after STEPS steps
+  auto demo_text = [&](bool first_pair_only) {
+    std::string text = "vell-demo 2\nprogram vell test\nseed " + std::to_string(SEED) + "\nkey P\n";
+    int64_t steps = 0;
+    for (const int run : runs) {
+      text += std::to_string(STEPS) + " " + std::to_string(X) + "\n";
+      steps += STEPS;
+      const int lines = first_pair_only ? 2 - run % 2 : run;
+      for (int n = 0; n < lines; ++n) text += "key Pause\n";
+      if (run % 2) text += "key Pause\n";  // resumed, so that steps follow
+    }
+    text += std::to_string(STEPS) + " " + std::to_string(X) + "\n";
+    steps += STEPS;
+    return text + "key Esc\nend " + std::to_string(steps) + "\n";
+  };
+  char error[DEMO_ERROR_SIZE];
+  std::string states[2];
+  demo_result results[2];
+  for (const bool first_pair_only : {true, false}) {
+    SCOPED_TRACE(first_pair_only ? "first pairs only" : "long runs");
+    const std::string text = demo_text(first_pair_only);
+    ASSERT_EQ(parse_demo(text.data(), text.size(), &played, error, sizeof error), 0) << error;
+    fresh_program();
+    seed_random(played.seed);
+    start_demo_playback(&played, DEMO_TIME);
+    for (int n = 0; game_state != STATE_QUIT && n < 100000; ++n) run_loop_iteration();
+    EXPECT_EQ(game_state, STATE_QUIT);
+    results[first_pair_only] = finish_demo_playback();
+    states[first_pair_only] = state_text();
+  }
+  const demo_result &pairs = results[1], &runs_played = results[0];
+  EXPECT_EQ(pairs.pauses_passed_over, 0);
+  // Runs of 4 and 30094 lose all but their first pair; runs of 2 and 3 (with its resume, 4) too.
+  EXPECT_EQ(runs_played.pauses_passed_over, 0 + 2 + 2 + 30092);
+  EXPECT_EQ(runs_played.steps, pairs.steps);
+  EXPECT_EQ(runs_played.frames, pairs.frames);
+  EXPECT_LE(runs_played.frames, runs_played.steps + 20);
+  EXPECT_EQ(states[0], states[1]);
+}
+
 // A session that never started a game leaves no demo, and says so.
 TEST_F(DemoLoop, NoGameNoDemo) {
   const std::string path = scratch.file("never.demo");
