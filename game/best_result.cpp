@@ -23,7 +23,9 @@ const char FILE_NAME[] = "vell/best-result";
 constexpr long MAX_FIGURE = 999999999;
 
 // Position of the line on the title and game-over screens: the corner where play shows its level.
-enum { BEST_LINE_X = 10, BEST_LINE_Y = 10 };
+// The last game's line goes one line lower, its cue one cell's width after it.
+enum { BEST_LINE_X = 10, BEST_LINE_Y = 10, GAME_LINE_Y = 50 };
+const char NEW_BEST[] = "New best";
 // A pending result is tried again this often while the game runs, and waited for this long at
 // its end.
 constexpr long RETRY_MS = 250;
@@ -111,6 +113,8 @@ void write_pending(long wait_ms) {
   }
 }
 
+game_outcome last_game;
+
 }  // namespace
 
 int best_result_path(char *path, size_t size) {
@@ -177,6 +181,7 @@ int record_best_result(const char *path, best_result game, long lock_wait_ms, be
 
 void start_keeping_best_result(void) {
   kept = {};
+  last_game = {};
   kept.keeping = true;
   if (best_result_path(kept.path, sizeof kept.path) != 0) {
     std::fprintf(stderr,
@@ -193,8 +198,10 @@ void start_keeping_best_result(void) {
 }
 
 void end_of_game(int level, int saved) {
-  if (!kept.keeping) return;
   const best_result game = {level, saved};
+  last_game = {true, game, false};
+  if (!kept.keeping) return;
+  last_game.new_best = game.level > kept.shown.level || game.saved > kept.shown.saved;
   kept.shown = better_of(kept.shown, game);
   if (!kept.has_file) return;
   const best_result known = better_of(kept.on_file, game);
@@ -231,4 +238,21 @@ void draw_best_result(BITMAP *dest) {
   game_font.x = BEST_LINE_X;
   game_font.y = BEST_LINE_Y;
   draw_text(&game_font, dest, line);
+}
+
+game_outcome last_game_outcome(void) {
+  return last_game;
+}
+
+void draw_last_game(BITMAP *dest) {
+  if (!last_game.known) return;
+  char line[64];
+  std::snprintf(line, sizeof line, "This game: level %d, %d saved", last_game.game.level,
+                last_game.game.saved);
+  game_font.x = BEST_LINE_X;
+  game_font.y = GAME_LINE_Y;
+  draw_text(&game_font, dest, line);
+  if (!last_game.new_best) return;
+  game_font.x = BEST_LINE_X + text_width(&game_font, line) + game_font.cell_w;
+  draw_text(&game_font, dest, NEW_BEST);
 }

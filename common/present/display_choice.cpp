@@ -9,11 +9,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "input_file.h"
 #include "message_text.h"
 #include "option_table.h"
 #include "present_geometry.h"
-#include "small_file.h"
+#include "settings_lines.h"
 
 display_request display_options = {-1, 0, 0, 0, -1};
 
@@ -58,15 +57,8 @@ int find_look(const char *name) {
   return -1;
 }
 
-// Blanks cut from both ends of text[from, to).
-std::string trimmed(const std::string &text, size_t from, size_t to) {
-  while (from < to && (text[from] == ' ' || text[from] == '\t' || text[from] == '\r')) ++from;
-  while (to > from && (text[to - 1] == ' ' || text[to - 1] == '\t' || text[to - 1] == '\r')) --to;
-  return text.substr(from, to - from);
-}
-
-// One "name = value" line into *choice; the problem, or null.
-const char *read_line(const std::string &name, const std::string &value, display_choice *choice) {
+const char *read_line(const std::string &name, const std::string &value, void *record) {
+  display_choice *choice = static_cast<display_choice *>(record);
   if (name == "screen") {
     if (value == "window") return choice->windowed = true, nullptr;
     if (value == "full screen") return choice->windowed = false, nullptr;
@@ -139,30 +131,8 @@ std::string display_choice_path(const char *file_name) {
 }
 
 int read_display_choice(const char *path, display_choice *choice, std::string *error) {
-  std::string text;
-  const int status = read_small_file(path, &text);
-  if (status == ENOENT) return 0;
-  if (status != 0) {
-    *error = escaped_name(path) + ": " + input_error_text(status, SMALL_FILE_CAP);
-    return -1;
-  }
   display_choice read = *choice;
-  size_t at = 0;
-  for (int number = 1; at < text.size(); ++number) {
-    size_t end = text.find('\n', at);
-    if (end == std::string::npos) end = text.size();
-    const std::string line = trimmed(text, at, end);
-    at = end + 1;
-    if (line.empty() || line[0] == '#') continue;
-    const size_t equals = line.find('=');
-    const char *problem = "no \"name = value\"";
-    if (equals != std::string::npos)
-      problem = read_line(trimmed(line, 0, equals), trimmed(line, equals + 1, line.size()), &read);
-    if (problem) {
-      *error = escaped_name(path) + ": line " + std::to_string(number) + ": " + problem;
-      return -1;
-    }
-  }
+  if (read_settings_lines(path, read_line, &read, error) != 0) return -1;
   *choice = read;
   return 0;
 }
@@ -181,22 +151,5 @@ std::string display_choice_text(const display_choice &choice) {
 
 int write_display_choice(const char *path, const display_choice &choice, std::string *error) {
   // Written when a key or a resize changes the choice, so the lock is waited for only briefly.
-  const int folder_fd = lock_small_file(path, CHOICE_LOCK_WAIT_MS);
-  int failure = folder_fd < 0 ? -folder_fd : 0, sync_error = 0;
-  if (!failure)
-    failure = replace_small_file(path, folder_fd, display_choice_text(choice), 0666, &sync_error);
-  if (folder_fd >= 0) close(folder_fd);
-  if (failure == EWOULDBLOCK) {
-    *error = escaped_name(path) + ": another program held the lock of its folder";
-    return -1;
-  }
-  if (failure) {
-    *error = escaped_name(path) + ": " + std::strerror(failure);
-    return -1;
-  }
-  if (sync_error) {
-    *error = unsynced_text(path, sync_error);
-    return 1;
-  }
-  return 0;
+  return write_settings_file(path, display_choice_text(choice), CHOICE_LOCK_WAIT_MS, error);
 }

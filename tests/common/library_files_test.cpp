@@ -14,6 +14,7 @@
 #include <string>
 
 #include "support/headless_library.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
@@ -42,9 +43,10 @@ std::string found(const std::string &name) {
 
 TEST(LibraryFiles, EachNameOfEveryKindIsCopiedPassedOverOrReported) {
   ASSERT_EQ(start_library_without_display(8), 0);
-  const fs::path home = fs::temp_directory_path() / ("vell-library-" + std::to_string(getpid()));
+  const scratch_folder scratch("vell-library-files");
+  ASSERT_FALSE(scratch.path().empty());
+  const fs::path home = scratch.path();
   const fs::path named = home / "named";  // the folder ALLEGRO names
-  fs::remove_all(home);
   fs::create_directories(named / "midi");
   setenv("HOME", home.c_str(), 1);
   setenv("ALLEGRO", named.c_str(), 1);
@@ -111,13 +113,13 @@ TEST(LibraryFiles, EachNameOfEveryKindIsCopiedPassedOverOrReported) {
   EXPECT_EQ(hand_over_library_files("setup"), 1);
   const std::string said = testing::internal::GetCapturedStderr();
   EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
-  fs::remove_all(home);
 }
 
 TEST(LibraryFiles, TheSettingsTheLibraryWouldReadAreReadOnceAndGivenAsTheyWere) {
   ASSERT_EQ(start_library_without_display(8), 0);
-  const fs::path home = fs::temp_directory_path() / ("vell-settings-" + std::to_string(getpid()));
-  fs::remove_all(home);
+  const scratch_folder scratch("vell-library-settings");
+  ASSERT_FALSE(scratch.path().empty());
+  const fs::path home = scratch.path();
   fs::create_directories(home / "allegro.cfg");  // a folder: passed over, as the library does
   setenv("HOME", home.c_str(), 1);
   unsetenv("ALLEGRO");
@@ -130,7 +132,6 @@ TEST(LibraryFiles, TheSettingsTheLibraryWouldReadAreReadOnceAndGivenAsTheyWere) 
   ASSERT_EQ(mkfifo((home / ".allegrorc").c_str(), 0644), 0);
   EXPECT_EQ(get_config_string("system", "language", "none"), std::string("fr"));
   EXPECT_EQ(get_config_int("sound", "midi_card", -1), 0);
-  fs::remove_all(home);
 }
 
 }  // namespace

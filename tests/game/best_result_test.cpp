@@ -15,6 +15,8 @@
 #include <sstream>
 #include <string>
 
+#include "support/scratch_folder.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -51,14 +53,14 @@ bool in_child_as_nobody(const std::function<bool()> &body) {
 class BestResult : public ::testing::Test {
  protected:
   void SetUp() override {
-    char name[] = "/tmp/vell-best.XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    folder = name;
+    folder = make_scratch_folder("vell-best");
+    ASSERT_FALSE(folder.empty());
     path = folder + "/state/vell/best-result";
   }
   void TearDown() override {
+    if (folder.empty()) return;
     fs::permissions(folder, fs::perms::owner_all);
-    fs::remove_all(folder);
+    remove_scratch_folder(folder);
   }
   best_result record(best_result game, int expected_status = 0) {
     best_result merged = {-1, -1};
@@ -213,8 +215,9 @@ TEST_F(BestResult, GamesEndingAtOnceInSeveralProcessesLoseNoBetterFigure) {
         char error[BEST_TEXT_SIZE];
         const best_result game = {p * 1000 + g, p * 1000 + GAMES - g};
         // Each waits for the others' turns, bounded.
-        all_kept &= record_best_result(path.c_str(), game, 10000, &merged, error, sizeof error) == 0 &&
-                    merged.level >= game.level && merged.saved >= game.saved;
+        all_kept &=
+            record_best_result(path.c_str(), game, 10000, &merged, error, sizeof error) == 0 &&
+            merged.level >= game.level && merged.saved >= game.saved;
       }
       _exit(all_kept ? 0 : 1);
     }

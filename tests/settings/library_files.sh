@@ -22,21 +22,21 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 BOUND=60
 strace -o /dev/null true 2>/dev/null || { echo "FAIL: strace cannot trace here"; exit 1; }
 
-# run PROGRAM FOLDER [SLOW-PATH]: runs PROGRAM of FOLDER there, HOME there too, bounded; sets
-# status and output. The setup, which runs until it is told to end, gets Esc once its window is
+# run PROGRAM FOLDER [SLOW-PATH]: runs PROGRAM of FOLDER there, HOME an empty folder of its own
+# (so that each name is looked at in one place only), bounded; sets status and output. The setup, which runs until it is told to end, gets Esc once its window is
 # up. With SLOW-PATH every open of that name is held for a while.
 run() {
   local program=$1 folder=$2 tracer=()
   [ -n "${3:-}" ] && tracer=(strace -f -qq -o /dev/null -P "$3" -e trace=openat
     -e inject=openat:delay_exit=300000)
   if [ "$program" = vell ]; then
-    output=$(cd "$folder" && HOME=$folder timeout "$BOUND" "${tracer[@]}" ./vell --timedemo \
+    output=$(cd "$folder" && HOME=$work/home timeout "$BOUND" "${tracer[@]}" ./vell --timedemo \
       "$demo" 2>&1 </dev/null)
     status=$?
     [ "$status" = 124 ] && status=running
     return
   fi
-  (cd "$folder" && HOME=$folder exec "${tracer[@]}" ./setup >"$folder/setup.out" 2>&1 </dev/null) &
+  (cd "$folder" && HOME=$work/home exec "${tracer[@]}" ./setup >"$folder/setup.out" 2>&1 </dev/null) &
   pid=$!
   if wait_until "$BOUND" window_or_end "$pid"; then
     until_exit "$pid" "$BOUND" "hold_key Escape"
@@ -80,7 +80,7 @@ for program in vell setup; do
       # shellcheck disable=SC2254 # the pattern is meant to match
       case $row in $only) ;; *) continue ;; esac
       folder=$work/row
-      rm -rf "$folder" && mkdir -p "$folder" && cp -r "$dist"/. "$folder"/
+      rm -rf "$folder" "$work/home" && mkdir -p "$folder" "$work/home" && cp -r "$dist"/. "$folder"/
       mkdir -p "$folder/midi"
       # The language's texts are looked for only when the settings name a language.
       [ "$name" = allegro.cfg ] || printf '[system]\nlanguage = de\n' >"$folder/allegro.cfg"
