@@ -279,16 +279,16 @@ TEST_F(DemoLoop, RunsOfPauseLinesCostNoMoreFramesThanTheirSteps) {
     const std::string text = demo_text(first_pair_only);
     ASSERT_EQ(parse_demo(text.data(), text.size(), &played, error, sizeof error), 0) << error;
     fresh_program();
-    seed_random(played.seed);
-    start_demo_playback(&played, DEMO_TIME);
-    for (int n = 0; game_state != STATE_QUIT && n < 100000; ++n) run_loop_iteration();
+    seed_random(&session.play, played.seed);
+    start_demo_playback(&played, DEMO_TIME, &session.hooks);
+    for (int n = 0; game_state != STATE_QUIT && n < 100000; ++n) run_loop_iteration(&session);
     EXPECT_EQ(game_state, STATE_QUIT);
     results[first_pair_only] = finish_demo_playback();
     states[first_pair_only] = state_text();
   }
   const demo_result &pairs = results[1], &runs_played = results[0];
   EXPECT_EQ(pairs.pauses_passed_over, 0);
-  // Runs of 4 and 30094 lose all but their first pair; runs of 2 and 3 (with its resume, 4) too.
+  // Runs of 4, of 3 with its resume, and of 30094 keep only their first pair.
   EXPECT_EQ(runs_played.pauses_passed_over, 0 + 2 + 2 + 30092);
   EXPECT_EQ(runs_played.steps, pairs.steps);
   EXPECT_EQ(runs_played.frames, pairs.frames);
