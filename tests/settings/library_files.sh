@@ -99,7 +99,8 @@ for program in vell setup; do
         exec {watch}<&-
         [ -p "$path" ] || fail "$row: the program never read $name, so nothing was swapped"
       fi
-      said="$folder/$name: not a regular file"
+      # Named by its path, or as the setup names the allegro.cfg of its working folder.
+      said="$name: not a regular file"
       case $kind:$status in
         *:running) fail "$row: still running after $BOUND s: $output" ;;
         fifo:1 | device:1 | swap:1)
