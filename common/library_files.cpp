@@ -147,6 +147,21 @@ bool write_copy(const std::string &name, const std::string &bytes) {
   return close(fd) == 0 && written;
 }
 
+// Reads path, one of the places the library looks, without waiting: 0 with its bytes, else the
+// error; a FIFO, device or socket there is reported and sets *bad (a folder is passed over, as
+// the library passes it).
+int read_where_library_looks(const char *program, const std::string &path, std::string *bytes,
+                             int *bad) {
+  const int error = read_input_file(path.c_str(), DATAFILE_SIZE_CAP, 0, bytes);
+  if (error == INPUT_NOT_REGULAR && !is_folder(path)) {
+    report(program, path,
+           "not a regular file; the Allegro library would wait for ever reading it; remove or "
+           "rename it.");
+    *bad = 1;
+  }
+  return error;
+}
+
 // A patch map names its patches relative to its own folder: beside the copy, each first part of
 // such a name links to the original folder's, where the library then finds the patches as
 // before.
@@ -183,13 +198,7 @@ int copy_first(const char *program, const std::vector<std::string> &folders,
   for (const std::string &folder : folders) {
     const std::string path = folder + "/" + name;
     std::string bytes;
-    const int error = read_input_file(path.c_str(), DATAFILE_SIZE_CAP, 0, &bytes);
-    if (error == INPUT_NOT_REGULAR && !is_folder(path)) {
-      report(program, path,
-             "not a regular file; the Allegro library would wait for ever reading it; remove or "
-             "rename it.");
-      bad = 1;
-    } else if (error == 0 && !copied) {
+    if (read_where_library_looks(program, path, &bytes, &bad) == 0 && !copied) {
       copied = write_copy(name, bytes);
       if (copied && name.size() > 4 && name.compare(name.size() - 4, 4, ".cfg") == 0 &&
           name.find("text.cfg") == std::string::npos)
@@ -222,7 +231,7 @@ std::string settings_language(const std::string &text) {
     key.erase(key.find_last_not_of(" \t") + 1);
     if (strcasecmp(key.c_str(), "language") != 0) continue;
     const size_t value = line.find_first_not_of(" \t", equals + 1);
-    const std::string code = value == std::string::npos ? "" : line.substr(value);
+    std::string code = value == std::string::npos ? "" : line.substr(value);
     for (const char c : code)
       if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
             c == '_' || c == '-'))
@@ -307,13 +316,7 @@ int find_text_source(const char *program, const std::vector<std::string> &folder
       if (!datafile && (!language || !language[0])) continue;
       const std::string path = folder + "/" + (datafile ? "language.dat" : text_file_name(language));
       std::string bytes;
-      const int error = read_input_file(path.c_str(), DATAFILE_SIZE_CAP, 0, &bytes);
-      if (error == INPUT_NOT_REGULAR && !is_folder(path)) {
-        report(program, path,
-               "not a regular file; the Allegro library would wait for ever reading it; remove "
-               "or rename it.");
-        bad = 1;
-      } else if (error == 0 && !source->found) {
+      if (read_where_library_looks(program, path, &bytes, &bad) == 0 && !source->found) {
         source->found = true;
         source->from_datafile = datafile;
         source->bytes = bytes;

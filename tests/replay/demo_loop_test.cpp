@@ -50,6 +50,16 @@ class DemoLoop : public ::testing::Test {
     game_state = STATE_TITLE;
   }
 
+  // The demo `played` timed from a fresh program to its end.
+  static demo_result time_played(void) {
+    fresh_program();
+    seed_random(&session.play, played.seed);
+    start_demo_playback(&played, DEMO_TIME, &session.hooks);
+    for (int n = 0; game_state != STATE_QUIT && n < 100000; ++n) run_loop_iteration(&session);
+    EXPECT_EQ(game_state, STATE_QUIT);
+    return finish_demo_playback();
+  }
+
   // One frame with these keys held and this many ticks come in.
   static void frame(std::initializer_list<int> keys, int ticks = 0) {
     for (int k : keys) key[k] = 1;
@@ -240,12 +250,7 @@ TEST_F(DemoLoop, StepsAfterTheGameIsOverRunNoLongerThanTheGamesCatchUp) {
                            "\nend " + std::to_string(DEMO_MAX_RUN) + "\n";
   char error[DEMO_ERROR_SIZE];
   ASSERT_EQ(parse_demo(text.data(), text.size(), &played, error, sizeof error), 0) << error;
-  fresh_program();
-  seed_random(&session.play, played.seed);
-  start_demo_playback(&played, DEMO_TIME, &session.hooks);
-  for (int n = 0; game_state != STATE_QUIT && n < 100000; ++n) run_loop_iteration(&session);
-  EXPECT_EQ(game_state, STATE_QUIT);
-  const demo_result r = finish_demo_playback();
+  const demo_result r = time_played();
   EXPECT_EQ(r.steps, losing_step + TICKS_PER_SECOND);
   EXPECT_EQ(r.passed_over, DEMO_MAX_RUN - r.steps);
   EXPECT_EQ(state_text(), a_second_later);
@@ -278,12 +283,7 @@ TEST_F(DemoLoop, RunsOfPauseLinesCostNoMoreFramesThanTheirSteps) {
     SCOPED_TRACE(first_pair_only ? "first pairs only" : "long runs");
     const std::string text = demo_text(first_pair_only);
     ASSERT_EQ(parse_demo(text.data(), text.size(), &played, error, sizeof error), 0) << error;
-    fresh_program();
-    seed_random(&session.play, played.seed);
-    start_demo_playback(&played, DEMO_TIME, &session.hooks);
-    for (int n = 0; game_state != STATE_QUIT && n < 100000; ++n) run_loop_iteration(&session);
-    EXPECT_EQ(game_state, STATE_QUIT);
-    results[first_pair_only] = finish_demo_playback();
+    results[first_pair_only] = time_played();
     states[first_pair_only] = state_text();
   }
   const demo_result &pairs = results[1], &runs_played = results[0];
