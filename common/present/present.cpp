@@ -109,9 +109,8 @@ int present_start(const present_setup &s) {
   lay_out();
   hook_gui_pointer();
   // Before the library's own exit hook, registered earlier, takes the screen down.
-  static bool stop_registered = false;
-  if (!stop_registered) std::atexit(present_stop);
-  stop_registered = true;
+  if (!present.stop_registered) std::atexit(present_stop);
+  present.stop_registered = true;
   return 0;
 }
 

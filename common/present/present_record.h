@@ -86,6 +86,7 @@ struct present_record {
   present_pointer pointer;
   present_calls calls;
   int (*program_key_filter)(int key);  // the program's own keyboard_callback
+  bool stop_registered;                // present_stop is an exit handler
   present_asked asked;
 };
 
