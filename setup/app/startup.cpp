@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "app/main_menu.h"
+#include "app/settings_load.h"
 #include "close_request.h"
 #include "data/setup_data.h"
 #include "frame/dialog_stack.h"
@@ -18,9 +19,8 @@
 #include "input/joystick_page.h"
 #include "input/locale_page.h"
 #include "input/mouse_page.h"
-#include "present.h"
+#include "present/present.h"
 #include "resource_check.h"
-#include "settings/settings_load.h"
 #include "settings_check.h"
 #include "sound/driver_dialog.h"
 #include "sound/param_dialog.h"

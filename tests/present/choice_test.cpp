@@ -11,8 +11,8 @@
 #include <sstream>
 #include <string>
 
-#include "display_choice.h"
-#include "present_geometry.h"
+#include "present/display_choice.h"
+#include "present/present_geometry.h"
 #include "support/scratch_folder.h"
 
 namespace {

@@ -130,8 +130,8 @@ play_session() {
   cp "$work/object3.png" "$work/field.png"
   convert "$work/object12.png" -fuzz 3% -transparent '#ff00ff' png:"$work/catcher.png"
   xdotool mousemove 400 300
-  wait_for_region 90 "$work/object10.png" 800x480+0+0 same
-  press_for_region p "$work/object10.png" 800x480+0+0 differs
+  wait_for_region 90 "$work/object10.png" 800x360+0+0 same
+  press_for_region p "$work/object10.png" 800x360+0+0 differs
   local lane mouse left
   for lane in "100 170" "400 360" "700 540" "400 360" "100 170" "700 540"; do
     read -r mouse left <<<"$lane"
@@ -158,7 +158,7 @@ play_session() {
   catcher_at 360
   press_for_region Escape "$work/field.png" 160x28+300+100 differs
   # Below the best result, which the title shows at its top after a recorded game.
-  press_for_region q "$work/object10.png" 800x440+0+40 same
+  press_for_region q "$work/object10.png" 800x320+0+40 same
   until_exit "$pid" "$E2E_EXIT_SECONDS" "hold_key Escape"
   [ "$status" != running ] || fail "the game did not quit from the title on Esc"
   pid=""
@@ -323,8 +323,8 @@ record)
   # Watched: the title, then play, the game-over screen (it stands a second or two), and the end by
   # itself.
   start_game --playdemo "$recorded"
-  wait_for_region 30 "$work/object10.png" 800x480+0+0 same
-  wait_for_region 30 "$work/object10.png" 800x480+0+0 differs
+  wait_for_region 30 "$work/object10.png" 800x360+0+0 same
+  wait_for_region 30 "$work/object10.png" 800x360+0+0 differs
   wait_for_region $((steps / 33 + 60)) "$work/field.png" 160x28+300+100 differs
   wait_exit "$pid" $((steps / 33 + 60))
   [ "$status" = 0 ] || fail "--playdemo: status $status"
@@ -333,7 +333,7 @@ record)
 
   # Esc ends the watching at once.
   start_game --playdemo "$recorded"
-  wait_for_region 30 "$work/object10.png" 800x480+0+0 same
+  wait_for_region 30 "$work/object10.png" 800x360+0+0 same
   until_exit "$pid" "$E2E_EXIT_SECONDS" "hold_key Escape"
   [ "$status" = 0 ] || fail "--playdemo stopped by Esc: status $status"
   pid=""

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "app/main_menu.h"
+#include "app/settings_load.h"
 #include "app/startup.h"
 #include "frame/dialog_stack.h"
-#include "settings/settings_load.h"
 #include "sound/driver_dialog.h"
 #include "sound/param_dialog.h"
 #include "sound/sound_params.h"
