@@ -85,7 +85,7 @@ launch() {
 # The game's title shown: the intro's screens ended by keys.
 game_title() {
   wait_until "$E2E_SETTLE_SECONDS" not_black || fail "the intro never showed"
-  repeat_until "$E2E_SETTLE_SECONDS" "hold_key space" region_is "$work/object10.png" 800x480+0+0 same ||
+  repeat_until "$E2E_SETTLE_SECONDS" "hold_key space" region_is "$work/object10.png" "$TITLE_REGION" same ||
     fail "keys did not bring the title"
 }
 # Play, paused: "Paused" in the middle of a picture that stands still.
@@ -98,7 +98,7 @@ game_to_state() {
   [ "$state" = intro ] && { wait_until "$E2E_SETTLE_SECONDS" not_black || fail "the intro never showed"; return; }
   game_title
   [ "$state" = title ] && return
-  press_region p "$work/object10.png" 800x480+0+0 differs
+  press_region p "$work/object10.png" "$TITLE_REGION" differs
   wait_region "$E2E_SETTLE_SECONDS" "$work/object3.png" 800x45+0+50 same
   case $state in
   play | record) ;;
