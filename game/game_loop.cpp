@@ -4,6 +4,7 @@
 #include <allegro.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "best_result.h"
 #include "bitmap_font.h"
@@ -11,6 +12,7 @@
 #include "close_request.h"
 #include "game_settings.h"
 #include "joystick_play.h"
+#include "loop_wait.h"
 #include "play_rules.h"
 #include "play_sounds.h"
 #include "present/present.h"
@@ -33,6 +35,59 @@ struct held_over_keys {
   bool esc;
 };
 held_over_keys held_over;
+
+// What the frame composed last shows: a pass composes the screen again only when something on
+// it changed, and otherwise sleeps until the next tick or key.
+struct composed_screen {
+  int state;  // the state whose screen it is, -1 for none
+  bool paused, pad, pad_quit_asked;
+  best_result best;
+  char note[64];    // the screen note drawn over it
+  play_state play;  // in play, the play state it shows
+};
+composed_screen composed = {
+    -1, false, false, false, {0,             0},
+        "", {             }
+};
+bool compose_asked;
+bool frame_composed;  // this pass composed a frame to present
+
+// The parts of two play states that the play frame shows.
+bool same_play_picture(const play_state &a, const play_state &b) {
+  if (a.catcher_x != b.catcher_x || a.level != b.level || a.tries != b.tries) return false;
+  for (int i = 0; i < BOUNCER_COUNT; ++i) {
+    const bouncer &p = a.bouncers[i], &q = b.bouncers[i];
+    if ((p.active != 0) != (q.active != 0)) return false;
+    if (p.active &&
+        (p.frame != q.frame || p.draw_x != q.draw_x || p.draw_y != q.draw_y || p.angle != q.angle))
+      return false;
+  }
+  return true;
+}
+
+// Whether the screen of state, with these actions, differs from the one composed last: another
+// screen, best result, note or pad, a key or device press (it may move something), or asked for.
+bool screen_changed(int state, const player_actions &actions) {
+  const best_result best = shown_best_result();
+  return compose_asked || composed.state != state || composed.best.level != best.level ||
+         composed.best.saved != best.saved || composed.pad != joystick_present() ||
+         composed.pad_quit_asked != pad_quit_asked ||
+         std::strcmp(composed.note, screen_note_text()) != 0 || actions.lane_step ||
+         actions.start || actions.pause || actions.back || actions.quit;
+}
+
+// The screen of state is in back_buffer now (its note is drawn once the branch has run).
+void note_composed(int state, bool paused, const play_state &play) {
+  composed.state = state;
+  composed.paused = paused;
+  composed.pad = joystick_present();
+  composed.pad_quit_asked = pad_quit_asked;
+  composed.best = shown_best_result();
+  std::snprintf(composed.note, sizeof composed.note, "%s", screen_note_text());
+  if (state == STATE_PLAY) composed.play = play;
+  compose_asked = false;
+  frame_composed = true;
+}
 
 const char *const TITLE_LINES[] = {
     "Press @P' to play game.",
@@ -171,29 +226,39 @@ void play_branch(game_session *session) {
       if (logic_ticks.load() != 0) logic_ticks.fetch_sub(1);  // only this thread takes ticks away
     }
   }
-  draw_play_frame(&play);
-  if (paused) draw_paused_lines();
+  if (screen_changed(STATE_PLAY, frame_actions) || paused != composed.paused ||
+      !same_play_picture(play, composed.play)) {
+    draw_play_frame(&play);
+    if (paused) draw_paused_lines();
+    note_composed(STATE_PLAY, paused, play);
+  }
   if (play.tries < 1) game_state = STATE_GAME_OVER;
   if (frame_actions.quit) game_state = STATE_GAME_OVER;
 }
 
 void title_branch(game_session *session) {
-  draw_background(DAT_TITLE);
-  draw_centred_lines(TITLE_LINES, 500);
-  draw_title_controls();
-  draw_best_result(back_buffer);
+  if (screen_changed(STATE_TITLE, frame_actions)) {
+    draw_background(DAT_TITLE);
+    draw_centred_lines(TITLE_LINES, 500);
+    draw_title_controls();
+    draw_best_result(back_buffer);
+    note_composed(STATE_TITLE, false, session->play);
+  }
   if (frame_actions.start) start_new_game(session);
   if (frame_actions.quit) game_state = STATE_QUIT;
 }
 
 void game_over_branch(game_session *session) {
-  draw_background(DAT_PLAYFIELD);
-  draw_masked(DAT_CORNER_FRONT, CORNER_X, CORNER_Y);
-  draw_masked(DAT_CATCHER, FIXED_CATCHER_X, CATCHER_Y);
-  draw_masked(DAT_SCENERY, SCENERY_X, SCENERY_Y);
-  draw_centred_lines(GAME_OVER_LINES, 100);
-  draw_best_result(back_buffer);
-  draw_last_game(back_buffer);
+  if (screen_changed(STATE_GAME_OVER, frame_actions)) {
+    draw_background(DAT_PLAYFIELD);
+    draw_masked(DAT_CORNER_FRONT, CORNER_X, CORNER_Y);
+    draw_masked(DAT_CATCHER, FIXED_CATCHER_X, CATCHER_Y);
+    draw_masked(DAT_SCENERY, SCENERY_X, SCENERY_Y);
+    draw_centred_lines(GAME_OVER_LINES, 100);
+    draw_best_result(back_buffer);
+    draw_last_game(back_buffer);
+    note_composed(STATE_GAME_OVER, false, session->play);
+  }
   if (frame_actions.start) start_new_game(session);
   if (frame_actions.back) game_state = STATE_TITLE;
 }
@@ -243,6 +308,10 @@ void draw_play_frame(play_state *state) {
   draw_counters(*state);
 }
 
+void compose_next_screen(void) {
+  compose_asked = true;
+}
+
 static void present_frame(const game_session &session) {
   if (!session.hooks.no_retrace) vsync();
   present_blit(back_buffer);
@@ -276,6 +345,7 @@ void run_loop_iteration(game_session *session) {
   add_pad_actions(&frame_actions, frame_pad);
   if (hooks.take_actions) hooks.take_actions(play, &frame_actions);
   const int state_before = game_state;
+  frame_composed = false;
   switch (game_state) {
     case STATE_TITLE:
       title_branch(session);
@@ -287,18 +357,29 @@ void run_loop_iteration(game_session *session) {
       game_over_branch(session);
       break;
     default:
-      break;  // nothing new is drawn; the last frame is shown again
+      frame_composed = true;  // nothing new is drawn; the last frame is shown again
+      break;
   }
   if (state_before == STATE_PLAY && game_state != STATE_PLAY)
     end_of_game(play.level, play.crossed_count);
   if (hooks.after_branch) hooks.after_branch(play, state_before, frame_actions);
   keep_best_result();
-  if (state_before == STATE_TITLE || state_before == STATE_PLAY || state_before == STATE_GAME_OVER)
-    draw_screen_note(back_buffer);
-  present_frame(*session);
+  if (frame_composed) {
+    if (state_before == STATE_TITLE || state_before == STATE_PLAY ||
+        state_before == STATE_GAME_OVER)
+      draw_screen_note(back_buffer);
+    present_frame(*session);
+    return;
+  }
+  // Nothing on the screen changed: asleep until the next tick or key (a timed demo runs on), with
+  // the present's own work (a switch asked for, a resized window) done on waking.
+  if (!hooks.no_retrace) wait_for_wake(2 * 1000 / TICKS_PER_SECOND);
+  present_poll();
 }
 
 void run_game_loop(game_session *session) {
   game_font.visible = -1;
+  wake_on_input(true);
   while (game_state != STATE_QUIT) run_loop_iteration(session);
+  wake_on_input(false);
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "display_choice.h"
+#include "frame_changes.h"
 #include "present.h"
 #include "present_geometry.h"
 #include "present_scale.h"
@@ -36,8 +37,8 @@ struct present_picture {
   BITMAP *compose;     // frame and pointer, for a screen of the frame's size
   BITMAP *last_frame;  // the frame shown last
   PALETTE last_palette;
-  std::vector<uint32_t> colours;      // frame pixel to 32 bits
-  std::vector<uint8_t> changed_rows;  // frame rows that differ from the frame shown last
+  std::vector<uint32_t> colours;        // frame pixel to 32 bits
+  std::vector<row_span> changed_spans;  // each frame row's pixels that differ from the shown
   PALETTE colours_palette;
   bool layout_changed;  // a new real screen: everything is drawn again
 };
@@ -50,7 +51,9 @@ struct present_pointer {
   BITMAP *wide_of;  // the sprite wide was made from
   PALETTE wide_palette;
   int scale;
-  int last_x, last_y;  // where it was drawn last
+  int last_x, last_y;      // where it was drawn last
+  present_rect last_rect;  // what it covered there, in the picture's (or the frame's) pixels
+  BITMAP *last_sprite;     // the sprite drawn there
   bool last_shown;
   BITMAP *mouse_range_for;  // the real screen the library's mouse range was set for
 };

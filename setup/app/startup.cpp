@@ -19,12 +19,13 @@
 #include "input/joystick_page.h"
 #include "input/locale_page.h"
 #include "input/mouse_page.h"
+#include "loop_wait.h"
 #include "present/present.h"
 #include "resource_check.h"
 #include "settings_check.h"
 #include "sound/driver_dialog.h"
 #include "sound/param_dialog.h"
-#include "sound/sound_test.h"
+#include "sound/sound_test_page.h"
 #include "window_identity.h"
 
 static void mark_setup_window(void) {
@@ -81,6 +82,7 @@ int setup_start(void) {
   LOCK_VARIABLE(help_ticks);
   LOCK_FUNCTION(help_tick);
   install_int_ex(help_tick, BPS_TO_TIMER(160));
+  wake_on_input(true);
 
   load_settings();
 
@@ -113,6 +115,10 @@ static void release_open_dialogs(void) {
 
 void setup_run(void) {
   while (!close_requested() && update_frame()) {
+    // A page at rest: asleep until the help line's next tick or input, which come at least 160
+    // times a second; a transition paces itself by the retrace.
+    if (dialog_depth > 0 && dialog_stack[dialog_depth - 1].state == DIALOG_RUNNING)
+      wait_for_wake(50);
   }
   // A close request is Just Exit from wherever the setup is: nothing is saved, and what was
   // still moving is left unfinished.
@@ -126,4 +132,5 @@ void setup_teardown(void) {
   free_locale_lists();
   present_mouse_range(0, 0, SCREEN_W - 1, SCREEN_H - 1);
   remove_int(help_tick);
+  wake_on_input(false);
 }

@@ -4,6 +4,7 @@
 #include <allegro.h>
 
 #include "frame/dialog_text.h"
+#include "loop_wait.h"
 
 // The setup's own empty text: a pointer distinct from the library's empty_string.
 static const char no_help[4] = {0, 0, 0, 0};
@@ -23,6 +24,7 @@ static int row_length(void) {
 // Runs in the library's timer thread; the main thread consumes the ticks.
 void help_tick(void) {
   __atomic_add_fetch(&help_ticks, 1, __ATOMIC_SEQ_CST);
+  wake_loop();  // a loop asleep on a still page looks again
 }
 END_OF_FUNCTION(help_tick)
 

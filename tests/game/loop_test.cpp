@@ -400,6 +400,7 @@ TEST_F(GameLoop, FieldScreensCopyEachObjectsRectangleToItsPlace) {
     SCOPED_TRACE(testing::Message() << "state " << c.state << " at " << c.x << "," << c.y);
     game_state = c.state;
     clear_to_color(back_buffer, makecol(255, 0, 0));
+    compose_next_screen();  // the same screen as the case before, drawn over
     run_loop_iteration(&session);
     const int wanted = c.object == FIELD
                            ? background_colour(DAT_PLAYFIELD)

@@ -314,10 +314,7 @@ play_state played(uint64_t seed, int steps) {
 // The record is all of play: one game copied midway goes on from the copy exactly as the
 // original would, and the same seed and input give the same game while another seed does not.
 TEST_F(PlayRules, TheRecordIsTheWholeGame) {
-  play_state original{};
-  seed_random(&original, 7);
-  begin_game(&original);
-  for (int i = 0; i < 1500; ++i) game_step(&original, i * 37 % 800);
+  play_state original = played(7, 1500);
   play_state copy = original;
   original = {};  // nothing of the copy's future may come from the original
   for (int i = 1500; i < 3000; ++i) game_step(&copy, i * 37 % 800);
@@ -329,10 +326,7 @@ TEST_F(PlayRules, TheRecordIsTheWholeGame) {
 // A copy taken mid-game and the original both go on, step for step side by side, and stay one
 // game: the unbroken run's. Nothing of a game, the generator included, lives outside its record.
 TEST_F(PlayRules, ACopyAndItsOriginalPlayOnAsOneGame) {
-  play_state original{};
-  seed_random(&original, 7);
-  begin_game(&original);
-  for (int i = 0; i < 1500; ++i) game_step(&original, i * 37 % 800);
+  play_state original = played(7, 1500);
   play_state copy = original;
   for (int i = 1500; i < 3000; ++i) {
     game_step(&original, i * 37 % 800);
