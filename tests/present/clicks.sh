@@ -47,8 +47,8 @@ run() {
   wait_settled none || fail "$n x: the main menu did not settle"
   while read -r name x y; do
     # The pointer on the button gives it the focus once the menu runs. The row of its focus rim
-    # (above the pointer) changes when the click is seen, and shows the rim again only once the
-    # menu is back with the focus on that button.
+    # (above the pointer) changes when the button is drawn pressed, and shows the rim again only
+    # once the menu is back with the focus on that button.
     rim="$((x - 57)) $((x + 53)) $((y - 10)) $n"
     rim_row=$((110 * n))x$n+$(((x - 57) * n))+$(((y - 10) * n))
     xdotool mousemove $((n * x + n / 2)) $((n * y + n / 2))
@@ -56,11 +56,16 @@ run() {
     wait_until "$E2E_SETTLE_SECONDS" focus_rim $rim || fail "$n x: the pointer on $name gave it no focus"
     wait_settled none || fail "$n x: the menu did not settle with the focus on $name"
     focused=$(screen_hash "$rim_row")
-    repeat_until 15 "click $((n * x + n / 2)) $((n * y + n / 2))" rim_not "$rim_row" "$focused" ||
-      fail "$n x: a click on $name was not seen"
-    # The pointer onto the frame's pixel (4, 164), clear of every page, before the page runs and
-    # takes the focus where the pointer is.
-    xdotool mousemove $((4 * n)) $((164 * n))
+    # The button is held down until the menu has drawn it pressed, so that the press cannot pass
+    # unseen, and released over it: that release is what opens the page, once, with no second
+    # click that could land on the page. Then the pointer goes onto the frame's pixel (4, 164),
+    # clear of every page, before the page runs and takes the focus where the pointer is.
+    xdotool mousedown 1
+    wait_until "$E2E_SETTLE_SECONDS" rim_not "$rim_row" "$focused" || {
+      xdotool mouseup 1
+      fail "$n x: the press on $name was not seen"
+    }
+    xdotool mouseup 1 mousemove $((4 * n)) $((164 * n))
     wait_settled "$settled" || fail "$n x: the $name page did not settle"
     screenshot -crop "$E2E_REGION" +repage -sample "$((100 / n))%" "$work/$n-$name.png"
     hold_key Escape
