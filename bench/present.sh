@@ -5,7 +5,7 @@
 # interleaved so that the machine's load hits both; medians.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$root/build}
+build=$(cd "${1:-$root/build}" && pwd)
 repetitions=${2:-5}
 shift $(($# < 2 ? $# : 2))
 sizes=("$@")
@@ -17,7 +17,8 @@ echo "|---|---|---|---|---|---|---|---|---|"
 for size in "${sizes[@]}"; do
   (cd "$build/dist" && "$root/tests/support/with_xvfb.sh" "${size}x24" "$build/bench/present_bench" \
     --benchmark_format=json --benchmark_min_time=0.5 --benchmark_repetitions="$repetitions" \
-    --benchmark_enable_random_interleaving=true >"$out/$size.json" 2>/dev/null)
+    --benchmark_enable_random_interleaving=true >"$out/$size.json" 2>"$out/$size.log") ||
+    { echo "present.sh: the benchmark failed at $size:" >&2; tail -5 "$out/$size.log" >&2; exit 1; }
   python3 - "$out/$size.json" "$size" <<'PY'
 import json, statistics, sys
 runs = {}

@@ -29,7 +29,7 @@ size=${sizes[0]}
 
 work=$(mktemp -d /tmp/vell-still.XXXXXX)
 pids=()
-trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; rm -rf "$work"' EXIT
+trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"' EXIT
 mkdir -p "$work/game" "$work/home"
 cp -r "$build/dist/vell" "$build/dist/setup" "$build/dist/vellres" "$build/dist/keyboard.dat" \
   "$build/dist/language.dat" "$work/game/"

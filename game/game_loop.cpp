@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "best_games.h"
 #include "best_result.h"
 #include "bitmap_font.h"
 #include "catcher_aim.h"
@@ -27,6 +28,8 @@ player_actions frame_actions;
 bool paused_by_key;  // P or Pause in play, until pressed again or the game ends
 // The pad's back button was pressed once on the title: a second press quits.
 bool pad_quit_asked;
+// The ten best games over the title (T), until T, Esc or the pad's back button hides them.
+bool showing_table;
 catcher_aim aim;
 // Keys held when the intro ended (the press that ended it), until released.
 struct held_over_keys {
@@ -40,14 +43,14 @@ held_over_keys held_over;
 // it changed, and otherwise sleeps until the next tick or key.
 struct composed_screen {
   int state;  // the state whose screen it is, -1 for none
-  bool paused, pad, pad_quit_asked;
+  bool paused, pad, pad_quit_asked, table;
   best_result best;
   char note[64];    // the screen note drawn over it
   play_state play;  // in play, the play state it shows
 };
 composed_screen composed = {
-    -1, false, false, false, {0,             0},
-        "", {             }
+    -1, false, false, false, false, {0,              0},
+         "", {              }
 };
 bool compose_asked;
 bool frame_composed;  // this pass composed a frame to present
@@ -71,9 +74,9 @@ bool screen_changed(int state, const player_actions &actions) {
   const best_result best = shown_best_result();
   return compose_asked || composed.state != state || composed.best.level != best.level ||
          composed.best.saved != best.saved || composed.pad != joystick_present() ||
-         composed.pad_quit_asked != pad_quit_asked ||
+         composed.pad_quit_asked != pad_quit_asked || composed.table != showing_table ||
          std::strcmp(composed.note, screen_note_text()) != 0 || actions.lane_step ||
-         actions.start || actions.pause || actions.back || actions.quit;
+         actions.start || actions.pause || actions.back || actions.quit || actions.table;
 }
 
 // The screen of state is in back_buffer now (its note is drawn once the branch has run).
@@ -82,6 +85,7 @@ void note_composed(int state, bool paused, const play_state &play) {
   composed.paused = paused;
   composed.pad = joystick_present();
   composed.pad_quit_asked = pad_quit_asked;
+  composed.table = showing_table;
   composed.best = shown_best_result();
   std::snprintf(composed.note, sizeof composed.note, "%s", screen_note_text());
   if (state == STATE_PLAY) composed.play = play;
@@ -97,10 +101,13 @@ const char *const TITLE_LINES[] = {
 const char PAUSED_LINE[] = "Paused";
 
 // The title's lines of controls, stacked upwards from just above its own two lines (500, 540)
-// and below the picture's sign: what moves the catcher, the pad's buttons (with a pad only).
-enum { TITLE_CONTROLS_BOTTOM = 450, TITLE_CONTROLS_TOP = 370 };
+// and below the picture's sign: what moves the catcher, the pad's buttons (with a pad only), the
+// key of the best games (or, while they are shown, how to hide them).
+enum { TITLE_CONTROLS_BOTTOM = 450 };
 const char MOVE_LINE[] = "Move: mouse, @Left'/@Right' or @A'/@D'";
 const char MOVE_LINE_WITH_PAD[] = "Move: mouse, @Left'/@Right', @A'/@D' or pad";
+const char TABLE_KEY_LINE[] = "Press @T' for the best games.";
+const char TABLE_BACK_LINE[] = "Press @T' or @ESC' to go back.";
 
 const char *const GAME_OVER_LINES[] = {
     "GameOver",
@@ -188,22 +195,31 @@ void draw_paused_lines(void) {
   draw_centred(line, top + game_font.cell_h + 10);
 }
 
-// The controls above the title's own lines: what moves the catcher, and with a pad its buttons
-// (or, after one press of its back button, what a second one does).
+// The controls above the title's own lines: what moves the catcher, with a pad its buttons (or,
+// after one press of its back button, what a second one does), and the best games' key.
 void draw_title_controls(void) {
   const bool pad = joystick_present();
+  const int step = game_font.cell_h + 10;
   int top = TITLE_CONTROLS_BOTTOM;
   draw_centred(pad ? MOVE_LINE_WITH_PAD : MOVE_LINE, top);
-  top -= game_font.cell_h + 10;
-  if (!pad) return;
-  const game_settings_record &settings = current_game_settings();
-  char line[80];
-  if (pad_quit_asked)
-    std::snprintf(line, sizeof line, "Press pad button %d again to quit.", settings.pad[PAD_BACK]);
-  else
-    std::snprintf(line, sizeof line, "Pad: button %d plays, button %d twice quits.",
-                  settings.pad[PAD_START], settings.pad[PAD_BACK]);
-  draw_centred(line, top);
+  top -= step;
+  if (showing_table) {
+    draw_centred(TABLE_BACK_LINE, top);
+    return;
+  }
+  if (pad) {
+    const game_settings_record &settings = current_game_settings();
+    char line[80];
+    if (pad_quit_asked)
+      std::snprintf(line, sizeof line, "Press pad button %d again to quit.",
+                    settings.pad[PAD_BACK]);
+    else
+      std::snprintf(line, sizeof line, "Pad: button %d plays, button %d twice quits.",
+                    settings.pad[PAD_START], settings.pad[PAD_BACK]);
+    draw_centred(line, top);
+    top -= step;
+  }
+  draw_centred(TABLE_KEY_LINE, top);
 }
 
 void play_branch(game_session *session) {
@@ -237,9 +253,18 @@ void play_branch(game_session *session) {
 }
 
 void title_branch(game_session *session) {
+  if (frame_actions.table) {
+    showing_table = !showing_table;
+  } else if (showing_table && frame_actions.quit) {
+    // Esc hides the table; held on, it quits only once released and pressed again.
+    showing_table = false;
+    frame_actions.quit = 0;
+    held_over.esc = true;
+  }
   if (screen_changed(STATE_TITLE, frame_actions)) {
     draw_background(DAT_TITLE);
     draw_centred_lines(TITLE_LINES, 500);
+    if (showing_table) draw_best_games(back_buffer);
     draw_title_controls();
     draw_best_result(back_buffer);
     note_composed(STATE_TITLE, false, session->play);
@@ -280,7 +305,9 @@ void add_pad_actions(player_actions *actions, const joystick_actions &pad) {
     pad_quit_asked = false;
     return;
   }
-  if (pad.back) {
+  if (pad.back && showing_table) {
+    actions->table = -1;  // hides it
+  } else if (pad.back) {
     if (pad_quit_asked) actions->quit = -1;
     pad_quit_asked = true;
   } else if (pad.end || pad.lane_step || actions->start) {
@@ -318,6 +345,7 @@ static void present_frame(const game_session &session) {
 }
 
 void start_new_game(game_session *session) {
+  showing_table = false;
   begin_game(&session->play);
   paused_by_key = false;
   logic_ticks.store(0);

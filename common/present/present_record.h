@@ -50,7 +50,7 @@ struct present_pointer {
   BITMAP *wide;     // the sprite in 32 bits, scale times larger
   BITMAP *wide_of;  // the sprite wide was made from
   PALETTE wide_palette;
-  int scale;
+  int scale;               // the picture's whole scale, at least 1
   int last_x, last_y;      // where it was drawn last
   present_rect last_rect;  // what it covered there, in the picture's (or the frame's) pixels
   BITMAP *last_sprite;     // the sprite drawn there

@@ -105,7 +105,10 @@ void lay_out(void) {
   // A mode sets the library's pixel layouts, so the conversion is made again for each.
   p.colours.clear();
   present_pointer &pointer = present.pointer;
-  pointer.scale = sh / 720 > 1 ? sh / 720 : 1;
+  // The pointer grows with the picture, by its whole scale, so that it stays as large against the
+  // picture's text as on a screen of the frame's own size, and its pixels stay solid blocks.
+  const int picture_scale = p.place.h / setup.frame_h;
+  pointer.scale = picture_scale > 1 ? picture_scale : 1;
   if (pointer.wide) destroy_bitmap(pointer.wide);
   pointer.wide = nullptr;
   clear_to_color(real, 0);

@@ -115,10 +115,15 @@ static void release_open_dialogs(void) {
 
 void setup_run(void) {
   while (!close_requested() && update_frame()) {
-    // A page at rest: asleep until the help line's next tick or input, which come at least 160
-    // times a second; a transition paces itself by the retrace.
-    if (dialog_depth > 0 && dialog_stack[dialog_depth - 1].state == DIALOG_RUNNING)
-      wait_for_wake(50);
+    // A page at rest: asleep until the help line's next tick or input; a transition paces itself
+    // by the retrace. A help line at rest moves nothing on its ticks, so they are let go and
+    // only input wakes the page (a joystick, which is only polled, keeps the ticks).
+    if (dialog_depth > 0 && dialog_stack[dialog_depth - 1].state == DIALOG_RUNNING) {
+      const bool still = help_line_at_rest() && num_joysticks == 0;
+      rest_help_line(still);
+      wait_for_wake(still ? 100 : 50);
+      rest_help_line(false);
+    }
   }
   // A close request is Just Exit from wherever the setup is: nothing is saved, and what was
   // still moving is left unfinished.
