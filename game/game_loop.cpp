@@ -357,8 +357,6 @@ void run_loop_iteration(game_session *session) {
   const loop_hooks &hooks = session->hooks;
   poll_keyboard();
   poll_mouse();
-  // No window manager sees the full-screen window, so its Alt+F4 reaches the game as keys.
-  if (!is_windowed_mode() && key[KEY_F4] && (key[KEY_ALT] || key[KEY_ALTGR])) request_close();
   // A close request quits from every screen, the way Esc quits from the title.
   if (close_requested()) {
     if (game_state == STATE_PLAY) end_of_game(play.level, play.crossed_count);

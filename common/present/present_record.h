@@ -22,6 +22,8 @@ struct present_screen {
   GFX_DRIVER *real_driver;      // its driver; null while the present is not in place
   GFX_DRIVER frame_driver;      // a copy that reports the frame's size and routes hooks here
   bool windowed;                // the mode set is a window
+  bool wm_full;                 // the full screen is the managed window the window manager made so
+  int area_w, area_h;           // the part of the real screen the window shows: the picture's room
   bool one_to_one;              // the real screen is the frame's size and depth: frames are copied
   bool frame_layout_from_mode;  // the first mode was in the frame's depth (or its fallback)
   int resize_poll_time;         // retrace_count at the last look at the window's size

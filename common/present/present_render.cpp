@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "present_hooks.h"
 #include "present_record.h"
 
 namespace {
@@ -88,12 +89,23 @@ bool clip(present_rect *r, int w, int h) {
 void lay_out(void) {
   const present_setup &setup = present.setup;
   present_picture &p = present.picture;
-  BITMAP *real = present.screen.real;
-  const int sw = real->w, sh = real->h;
+  present_screen &screen_now = present.screen;
+  BITMAP *real = screen_now.real;
+  int sw = real->w, sh = real->h;
+  // A window manager's full screen may be smaller than asked (a title bar kept): the picture
+  // fits the window, never cut.
+  int gw = sw, gh = sh;
+  screen_now.area_w = sw, screen_now.area_h = sh;
+  if (screen_now.wm_full && managed_window_size(&gw, &gh) && gw > 0 && gh > 0) {
+    sw = gw < sw ? gw : sw;
+    sh = gh < sh ? gh : sh;
+    screen_now.area_w = gw, screen_now.area_h = gh;
+  }
   const int depth = bitmap_color_depth(real);
-  const bool one_to_one = sw == setup.frame_w && sh == setup.frame_h &&
+  const bool one_to_one = sw == setup.frame_w && sh == setup.frame_h && real->w == sw &&
+                          real->h == sh &&
                           (depth == setup.frame_depth || depth == setup.fallback_depth);
-  present.screen.one_to_one = one_to_one;
+  screen_now.one_to_one = one_to_one;
   p.place = one_to_one ? present_rect{0, 0, sw, sh}
                        : picture_rect(present.choice.look, setup.frame_w, setup.frame_h, sw, sh);
   if (p.canvas) destroy_bitmap(p.canvas);
