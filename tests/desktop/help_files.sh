@@ -54,6 +54,7 @@ grep -oE '"([^"\\]|\\.)*"' "$work/trace" | tr -d '"' | sort -u | while IFS= read
   /*) ;;
   *) path=$run/$path ;;
   esac
+  path=$(realpath -ms -- "$path")  # "folder/.." as the folder it names
   case $path in
   "$home"/.X*) ;;  # Xlib's own: .Xauthority, .Xdefaults, .XCompose
   "$home"/.asoundrc* | "$home"/.config/alsa/*) ;;  # the sound system's own
