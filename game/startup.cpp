@@ -116,6 +116,7 @@ void init_system(void) {
   if (!has_mouse) {
     textout_centre_ex(screen, font, "No mouse detected, but you need one!", SCREEN_W / 2,
                       SCREEN_H / 2, makecol(255, 255, 255), -1);
+    present_show();
     readkey();
     game_state = STATE_QUIT;
   }

@@ -31,9 +31,14 @@ void present_blit(BITMAP *source);
 // Asks for a switch between window and full screen, as Alt+Enter and F11 do (tests).
 void present_toggle(void);
 // Main-thread work that cannot wait for the next frame: a switch that a key asked for, a window
-// the window manager resized. The library's retrace wait and the dialog player's mouse reads
-// call it too, so that it runs inside every loop of both programs.
+// the window manager resized.
 void present_poll(void);
+// A point where the program's frame on `screen` is whole: present_poll's work, and the frame
+// shown if it, the palette or the pointer changed. The library's retrace wait (vsync, a palette
+// set with the retrace) and the dialog player's pointer reads are such points too, so that it
+// runs inside every loop of both programs; a program that draws on `screen` and then waits
+// elsewhere calls it itself.
+void present_show(void);
 
 // The pointer over the frame, in frame pixels, held inside the range below.
 int present_mouse_x(void);

@@ -137,24 +137,18 @@ void switch_mode(void) {
   PALETTE palette;
   get_palette(palette);
   const bool was_shown = pointer_on_screen();
-  {
-    std::lock_guard<std::mutex> hold(present.threads.lock);
-    leave_frame();
-    const bool wanted = present.choice.windowed;
-    if (set_choice_mode(false) != 0 || present.screen.windowed != wanted)
-      std::fprintf(stderr, "%s: the %s could not be set: %s\n", present.setup.program,
-                   wanted ? "window" : "full screen", allegro_error);
-    present.choice.windowed = present.screen.windowed;
-    enter_frame();
-    lay_out();
-  }
+  leave_frame();
+  const bool wanted = present.choice.windowed;
+  if (set_choice_mode(false) != 0 || present.screen.windowed != wanted)
+    std::fprintf(stderr, "%s: the %s could not be set: %s\n", present.setup.program,
+                 wanted ? "window" : "full screen", allegro_error);
+  present.choice.windowed = present.screen.windowed;
+  enter_frame();
+  lay_out();
   set_palette(palette);
   if (present.setup.after_mode) present.setup.after_mode();
   if (was_shown) show_mouse(screen);
-  {
-    std::lock_guard<std::mutex> hold(present.threads.lock);
-    render(true);
-  }
+  render(true);
   save_choice();
 }
 
@@ -199,7 +193,6 @@ void follow_window_size(void) {
   }
   s.resize_pending_w = s.resize_pending_h = 0;
   if (s.wm_full) {
-    std::lock_guard<std::mutex> hold(present.threads.lock);
     lay_out();
     render(true);
     return;
