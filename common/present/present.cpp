@@ -37,6 +37,32 @@ void dialog_pass(void) {
   render(false);
 }
 
+// A --scale whose window is larger than the desktop's work area gets the largest window that
+// fits; one line says so.
+void tell_scale_that_does_not_fit(void) {
+  const display_choice &choice = present.choice;
+  int aw, ah;
+  work_area(&aw, &ah);
+  if (choice.window_w <= aw && choice.window_h <= ah) return;
+  window_size_step sizes[WINDOW_STEPS_MAX];
+  const present_setup &s = present.setup;
+  const int n =
+      window_steps(s.frame_w, s.frame_h, s.minimum_w, s.minimum_h, aw, ah, sizes, WINDOW_STEPS_MAX);
+  const int percent = display_options.scale_percent;
+  char scale[16];  // as it was given, without trailing zeros
+  if (percent % 100 == 0)
+    std::snprintf(scale, sizeof scale, "%d", percent / 100);
+  else if (percent % 10 == 0)
+    std::snprintf(scale, sizeof scale, "%d.%d", percent / 100, percent % 100 / 10);
+  else
+    std::snprintf(scale, sizeof scale, "%d.%02d", percent / 100, percent % 100);
+  std::fprintf(stderr,
+               "%s: --scale %s gives a %dx%d window, larger than the desktop's work area of "
+               "%dx%d; the largest that fits, %dx%d, is used.\n",
+               s.program, scale, choice.window_w, choice.window_h, aw, ah, sizes[n - 1].w,
+               sizes[n - 1].h);
+}
+
 }  // namespace
 
 int present_start(const present_setup &s) {
@@ -50,11 +76,14 @@ int present_start(const present_setup &s) {
     std::fprintf(stderr, "%s: %s; the default display is used.\n", s.program, error.c_str());
   const display_request &asked = display_options;
   if (asked.windowed >= 0) choice.windowed = asked.windowed != 0;
-  if (asked.scale > 0)
-    choice.window_w = asked.scale * s.frame_w, choice.window_h = asked.scale * s.frame_h;
+  if (asked.scale_percent > 0) {
+    choice.window_w = (s.frame_w * asked.scale_percent + 50) / 100;
+    choice.window_h = (s.frame_h * asked.scale_percent + 50) / 100;
+  }
   if (asked.window_w > 0) choice.window_w = asked.window_w, choice.window_h = asked.window_h;
   if (asked.look >= 0) choice.look = asked.look;
 
+  if (asked.scale_percent > 0) tell_scale_that_does_not_fit();
   if (set_choice_mode(s.announce) != 0) return -1;
   const int first_depth = bitmap_color_depth(screen);
   present.screen.frame_layout_from_mode =

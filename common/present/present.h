@@ -17,6 +17,8 @@ struct present_setup {
   int fallback_depth;        // tried when a screen of the frame's size refuses frame_depth, or 0
   int minimum_w, minimum_h;  // the smallest window the window manager may make
   void (*after_mode)(void);  // marks the window again after every mode set (title, focus)
+  // Told the window's new size after each Ctrl+Plus or Ctrl+Minus, to show it briefly; may be null.
+  void (*window_stepped)(int w, int h);
 };
 
 // Reads the settings file and the command line's options, sets the real mode and makes `screen`

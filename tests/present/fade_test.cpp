@@ -193,7 +193,7 @@ void watch_presents(void) {
 }
 
 void run_menu(int scale) {
-  display_options = {1, scale, 0, 0, LOOK_SHARP};
+  display_options = {1, scale * 100, 0, 0, LOOK_SHARP};  // the scale in percent
   ASSERT_FALSE(start_setup_in_temp_folder().empty());
   const present_state now = present_now();
   ASSERT_EQ(now.picture.w, SCREEN_W * scale);
