@@ -11,10 +11,13 @@
 #include "bitmap_font.h"
 #include "game_loop.h"
 #include "play_rules.h"
-#include "present.h"
+#include "present/present.h"
 #include "startup.h"
 
 namespace {
+
+// The game on the screen, as the program holds it.
+game_session session;
 
 play_state ten_in_flight;
 
@@ -57,18 +60,18 @@ void add_text(const char *text, int x, int y) {
   }
 }
 
-// The calls that draw_play_frame makes for the scene of game_play, in its order.
+// The calls that draw_play_frame makes for the scene of session.play, in its order.
 void work_out_play_frame_calls(void) {
   play_frame_call_count = 0;
   add_object(CALL_BLIT, DAT_PLAYFIELD, 0, 0);
   add_object(CALL_MASKED_BLIT, DAT_CORNER_BACK, CORNER_X, CORNER_Y);
   add_object(CALL_MASKED_BLIT, DAT_SCENERY, SCENERY_X, SCENERY_Y, SCENERY_PLAY_W);
-  for (const bouncer &b : game_play.bouncers)
+  for (const bouncer &b : session.play.bouncers)
     if (b.active)
       add_call(CALL_ROTATE_SPRITE, data_bitmap(DAT_BOUNCER_0 + b.frame), 0, 0, b.draw_x, b.draw_y,
                0, 0, ftofix(b.angle));
   add_object(CALL_MASKED_BLIT, DAT_CORNER_FRONT, CORNER_X, CORNER_Y);
-  add_object(CALL_MASKED_BLIT, DAT_CATCHER, game_play.catcher_x, CATCHER_Y);
+  add_object(CALL_MASKED_BLIT, DAT_CATCHER, session.play.catcher_x, CATCHER_Y);
   add_object(CALL_MASKED_BLIT, DAT_CATCHER, FIXED_CATCHER_X, CATCHER_Y);
   add_text("Level 1", 10, 10);
   add_text("Tries 5", 664, 10);
@@ -90,7 +93,7 @@ void issue_play_frame_calls(void) {
 // and together over more than 360 pixels: the scene the frame benchmarks are meant to draw.
 bool scene_is_spread(void) {
   int left = SCREEN_WIDTH, right = 0;
-  for (const bouncer &b : game_play.bouncers) {
+  for (const bouncer &b : session.play.bouncers) {
     if (!b.active || b.draw_x != std::lrint(b.x - b.half_w)) return false;
     if (b.draw_x + b.width <= 0 || b.draw_x >= SCREEN_WIDTH) return false;
     left = std::min(left, b.draw_x);
@@ -110,26 +113,26 @@ const char *start_game_state(void) {
   remove_int(tick_handler);  // each benchmark runs the steps it measures, and no others
   game_data = load_datafile(VELL_DATAFILE);
   if (!game_data) return failure = "the built vellres/vell.dat cannot be loaded";
-  begin_game(&game_play);
+  begin_game(&session.play);
   init_game_font();
   game_font.visible = -1;
   game_state = STATE_PLAY;
-  game_play.level = 1;
-  game_play.catcher_x = 360;
+  session.play.level = 1;
+  session.play.catcher_x = 360;
 
   // Ten objects, spread 40 pixels apart and 4 to 40 steps into their arcs, spinning: no landing or
   // crossing comes within the 100 steps of a batch, so all ten stay in flight.
-  seed_random(1);
+  seed_random(&session.play, 1);
   play_events ignored{};
   for (int i = 0; i < BOUNCER_COUNT; ++i) {
-    bouncer &b = game_play.bouncers[i];
-    spawn_bouncer(&game_play, &ignored);
+    bouncer &b = session.play.bouncers[i];
+    spawn_bouncer(&session.play, &ignored);
     b.x += 40.0f * static_cast<float>(i);
     for (int n = 0; n <= i; ++n)
-      for (int k = 0; k < 4; ++k) update_bouncer(&game_play, &b, 0, &ignored);
+      for (int k = 0; k < 4; ++k) update_bouncer(&session.play, &b, 0, &ignored);
   }
   if (!scene_is_spread()) return failure = "the ten objects are not spread over the screen";
-  ten_in_flight = game_play;
+  ten_in_flight = session.play;
   work_out_play_frame_calls();
   return nullptr;
 }
@@ -140,7 +143,7 @@ bool set_scene(benchmark::State &state) {
     state.SkipWithError(failure);
     return false;
   }
-  game_play = ten_in_flight;
+  session.play = ten_in_flight;
   logic_ticks = 0;
   return true;
 }
@@ -150,10 +153,10 @@ constexpr int STEPS_PER_BATCH = 100;
 void BM_game_step(benchmark::State &state) {
   if (!set_scene(state)) return;
   for (auto _ : state) {
-    game_play = ten_in_flight;
+    session.play = ten_in_flight;
     for (int i = 0; i < STEPS_PER_BATCH; ++i)
-      benchmark::DoNotOptimize(game_step(&game_play, game_play.catcher_x));
-    benchmark::DoNotOptimize(game_play);
+      benchmark::DoNotOptimize(game_step(&session.play, session.play.catcher_x));
+    benchmark::DoNotOptimize(session.play);
   }
   state.SetItemsProcessed(state.iterations() * STEPS_PER_BATCH);
 }
@@ -169,7 +172,7 @@ void play_frame(benchmark::State &state, void (*compose)(void)) {
   state.SetItemsProcessed(state.iterations());
 }
 void draw_game_play(void) {
-  draw_play_frame(&game_play);
+  draw_play_frame(&session.play);
 }
 BENCHMARK_CAPTURE(play_frame, draw_play_frame, draw_game_play);
 BENCHMARK_CAPTURE(play_frame, floor, issue_play_frame_calls);
@@ -179,7 +182,7 @@ BENCHMARK_CAPTURE(play_frame, floor, issue_play_frame_calls);
 // it, so it reports the frame period.
 void BM_loop_pass(benchmark::State &state) {
   if (!set_scene(state)) return;
-  for (auto _ : state) run_loop_iteration();
+  for (auto _ : state) run_loop_iteration(&session);
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_loop_pass)->UseRealTime();

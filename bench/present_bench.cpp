@@ -15,14 +15,17 @@
 #include <vector>
 
 #include "bitmap_font.h"
-#include "display_choice.h"
 #include "game_loop.h"
 #include "play_rules.h"
-#include "present.h"
-#include "present_scale.h"
+#include "present/display_choice.h"
+#include "present/present.h"
+#include "present/present_scale.h"
 #include "startup.h"
 
 namespace {
+
+// The game on the screen, as the program holds it.
+game_session session;
 
 // CPU seconds used so far by this process and by the X server (0 when it cannot be read).
 double own_cpu(void) {
@@ -66,7 +69,7 @@ double server_cpu(void) {
 // with objects in flight instead of ending.
 int follow_lowest(void) {
   const bouncer *lowest = nullptr;
-  for (const bouncer &b : game_play.bouncers)
+  for (const bouncer &b : session.play.bouncers)
     if (b.active && b.x < 700 && (!lowest || b.y > lowest->y)) lowest = &b;
   return lowest ? static_cast<int>(lowest->x) : 400;
 }
@@ -84,21 +87,21 @@ const char *start(void) {
   remove_int(tick_handler);  // each frame runs one step, and no others
   game_data = load_datafile(VELL_DATAFILE);
   if (!game_data) return failure = "the built vellres/vell.dat cannot be loaded";
-  begin_game(&game_play);
+  begin_game(&session.play);
   init_game_font();
   game_font.visible = -1;
-  start_new_game();
-  seed_random(1);
-  for (int i = 0; i < 60 * TICKS_PER_SECOND; ++i) game_step(&game_play, follow_lowest());
-  if (game_play.tries < 1) return failure = "the player lost the game before it was measured";
+  start_new_game(&session);
+  seed_random(&session.play, 1);
+  for (int i = 0; i < 60 * TICKS_PER_SECOND; ++i) game_step(&session.play, follow_lowest());
+  if (session.play.tries < 1) return failure = "the player lost the game before it was measured";
   return nullptr;
 }
 
 // One step and its frame; a game lost along the way starts again.
 void play_frame(void) {
-  if (game_play.tries < 1) start_new_game();
-  game_step(&game_play, follow_lowest());
-  draw_play_frame(&game_play);
+  if (session.play.tries < 1) start_new_game(&session);
+  game_step(&session.play, follow_lowest());
+  draw_play_frame(&session.play);
 }
 
 void count_cpu(benchmark::State &state, double wall, double own, double server) {
@@ -116,7 +119,7 @@ void BM_frame(benchmark::State &state) {
   }
   const present_state now = present_now();
   int flying = 0;
-  for (const bouncer &b : game_play.bouncers) flying += b.active != 0;
+  for (const bouncer &b : session.play.bouncers) flying += b.active != 0;
   state.SetLabel(std::to_string(now.picture.w) + "x" + std::to_string(now.picture.h) + " of " +
                  std::to_string(now.real_screen->w) + "x" + std::to_string(now.real_screen->h) +
                  ", " + std::to_string(flying) + " in flight");

@@ -39,13 +39,6 @@ int open_input_file(const char *path, long long cap, int options) {
   return fd;
 }
 
-int check_input_file(const char *path, long long cap, int options) {
-  const int fd = open_input_file(path, cap, options);
-  if (fd < 0) return -fd;
-  close(fd);
-  return 0;
-}
-
 int read_input_file(const char *path, long long cap, int options, std::string *bytes) {
   bytes->clear();
   const int fd = open_input_file(path, cap, options);

@@ -9,7 +9,7 @@ inline constexpr long long SETTINGS_FILE_CAP = 32LL << 20;
 // A program's own small files (the game's demos, its window and best-result files).
 inline constexpr long long SMALL_FILE_CAP = 16LL << 20;
 
-// Options of open_input_file and check_input_file.
+// Options of open_input_file.
 enum {
   INPUT_NO_LINK = 1,     // refuse a symbolic link as the last component (ELOOP)
   INPUT_EMPTY_NULL = 2,  // an empty character device (/dev/null) reads as an empty file
@@ -24,10 +24,6 @@ enum { INPUT_NOT_REGULAR = 1 << 16, INPUT_TOO_LARGE };
 // checks what was opened, not the name: a regular file of at most cap bytes. The descriptor, or
 // minus the error.
 int open_input_file(const char *path, long long cap, int options);
-
-// The same check for a file the library will open by name itself (load_datafile, load_bitmap,
-// play_fli): 0 or the error.
-int check_input_file(const char *path, long long cap, int options);
 
 // Reads the whole file into *bytes: 0 or the error.
 int read_input_file(const char *path, long long cap, int options, std::string *bytes);

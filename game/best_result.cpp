@@ -4,7 +4,7 @@
 #include <errno.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/file.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +13,7 @@
 
 #include "bitmap_font.h"
 #include "input_file.h"
+#include "message_text.h"
 #include "small_file.h"
 
 namespace {
@@ -22,7 +23,13 @@ const char FILE_NAME[] = "vell/best-result";
 constexpr long MAX_FIGURE = 999999999;
 
 // Position of the line on the title and game-over screens: the corner where play shows its level.
-enum { BEST_LINE_X = 10, BEST_LINE_Y = 10 };
+// The last game's line goes one line lower, its cue one cell's width after it.
+enum { BEST_LINE_X = 10, BEST_LINE_Y = 10, GAME_LINE_Y = 50 };
+const char NEW_BEST[] = "New best";
+// A pending result is tried again this often while the game runs, and waited for this long at
+// its end.
+constexpr long RETRY_MS = 250;
+constexpr long EXIT_WAIT_MS = 2000;
 
 void set_error(char *error, size_t size, const char *format, const char *detail) {
   std::snprintf(error, size, format, detail);
@@ -61,8 +68,12 @@ struct keeper {
   bool keeping;
   bool has_file;        // the path is known
   bool write_reported;  // a failed write is told once a run
+  bool sync_reported;   // and so is a folder that could not be synced
+  bool pending;         // a better result waits for the folder's lock
+  long next_try_ms;
   best_result shown;
   best_result on_file;  // as last read or written
+  best_result waiting;  // the better figures not yet written
   char path[BEST_TEXT_SIZE];
 };
 keeper kept;
@@ -70,6 +81,39 @@ keeper kept;
 best_result better_of(best_result a, best_result b) {
   return {std::max(a.level, b.level), std::max(a.saved, b.saved)};
 }
+
+long now_ms(void) {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return now.tv_sec * 1000 + now.tv_nsec / 1000000;
+}
+
+// One try to write the pending figures, waiting at most wait_ms for the lock.
+void write_pending(long wait_ms) {
+  char error[BEST_TEXT_SIZE];
+  best_result merged;
+  const int status =
+      record_best_result(kept.path, kept.waiting, wait_ms, &merged, error, sizeof error);
+  if (status == BEST_LOCKED) {
+    kept.next_try_ms = now_ms() + RETRY_MS;
+    return;
+  }
+  kept.pending = false;
+  if (status == 0 || status == BEST_UNSYNCED) {
+    kept.on_file = merged;
+    kept.shown = better_of(kept.shown, merged);  // with what games running beside it kept
+  }
+  if (status == BEST_UNSYNCED && !kept.sync_reported) {
+    kept.sync_reported = true;
+    std::fprintf(stderr, "vell: %s\n", error);
+  } else if (status == -1 && !kept.write_reported) {
+    kept.write_reported = true;
+    std::fprintf(stderr, "vell: %s: the best result cannot be kept: %s\n",
+                 escaped_name(kept.path).c_str(), error);
+  }
+}
+
+game_outcome last_game;
 
 }  // namespace
 
@@ -89,7 +133,7 @@ int best_result_path(char *path, size_t size) {
 int read_best_result(const char *path, best_result *best, char *error, size_t error_size) {
   *best = {};
   std::string bytes;
-  const int failure = read_input_file(path, SMALL_FILE_CAP, 0, &bytes);
+  const int failure = read_small_file(path, &bytes);
   if (failure == ENOENT) return 0;
   if (failure) {
     set_error(error, error_size, "%s", input_error_text(failure, SMALL_FILE_CAP));
@@ -103,41 +147,41 @@ int read_best_result(const char *path, best_result *best, char *error, size_t er
   return 0;
 }
 
-int record_best_result(const char *path, best_result game, best_result *merged, char *error,
-                       size_t error_size) {
+int record_best_result(const char *path, best_result game, long lock_wait_ms, best_result *merged,
+                       char *error, size_t error_size) {
   *merged = game;
-  int failure = make_private_folders(path);
-  if (failure) {
-    set_error(error, error_size, "%s", strerror(failure));
-    return -1;
-  }
-  const int folder_fd = open_parent_folder(path);
-  if (folder_fd < 0) {
-    set_error(error, error_size, "%s", strerror(errno));
-    return -1;
-  }
   // Another game writing at the same time holds the lock until its file is in place.
-  while (flock(folder_fd, LOCK_EX) != 0 && errno == EINTR) {
+  const int folder_fd = lock_small_file(path, lock_wait_ms);
+  if (folder_fd == -EWOULDBLOCK) return BEST_LOCKED;
+  if (folder_fd < 0) {
+    set_error(error, error_size, "%s", strerror(-folder_fd));
+    return -1;
   }
   best_result on_file;
   char ignored[BEST_TEXT_SIZE];
   const bool readable = read_best_result(path, &on_file, ignored, sizeof ignored) == 0;
   *merged = better_of(on_file, game);
+  int failure = 0, sync_error = 0;
   if (!readable || merged->level != on_file.level || merged->saved != on_file.saved) {
     char text[64];
     std::snprintf(text, sizeof text, "level %d\nsaved %d\n", merged->level, merged->saved);
-    failure = replace_small_file(path, folder_fd, text, 0600);
+    failure = replace_small_file(path, folder_fd, text, 0600, &sync_error);
   }
   close(folder_fd);  // and with it the lock
   if (failure) {
     set_error(error, error_size, "%s", strerror(failure));
     return -1;
   }
+  if (sync_error) {
+    set_error(error, error_size, "%s", unsynced_text(path, sync_error).c_str());
+    return BEST_UNSYNCED;
+  }
   return 0;
 }
 
 void start_keeping_best_result(void) {
   kept = {};
+  last_game = {};
   kept.keeping = true;
   if (best_result_path(kept.path, sizeof kept.path) != 0) {
     std::fprintf(stderr,
@@ -148,26 +192,39 @@ void start_keeping_best_result(void) {
   kept.has_file = true;
   char error[BEST_TEXT_SIZE];
   if (read_best_result(kept.path, &kept.on_file, error, sizeof error) != 0)
-    std::fprintf(stderr, "vell: %s: %s; the best result starts afresh\n", kept.path, error);
+    std::fprintf(stderr, "vell: %s: %s; the best result starts afresh\n",
+                 escaped_name(kept.path).c_str(), error);
   kept.shown = kept.on_file;
 }
 
 void end_of_game(int level, int saved) {
-  if (!kept.keeping) return;
   const best_result game = {level, saved};
+  last_game = {true, game, false};
+  if (!kept.keeping) return;
+  last_game.new_best = game.level > kept.shown.level || game.saved > kept.shown.saved;
   kept.shown = better_of(kept.shown, game);
   if (!kept.has_file) return;
   const best_result known = better_of(kept.on_file, game);
   if (known.level == kept.on_file.level && known.saved == kept.on_file.saved) return;
-  char error[BEST_TEXT_SIZE];
-  best_result merged;
-  if (record_best_result(kept.path, game, &merged, error, sizeof error) == 0) {
-    kept.on_file = merged;
-    kept.shown = better_of(kept.shown, merged);  // with what games running beside it kept
-  } else if (!kept.write_reported) {
-    kept.write_reported = true;
-    std::fprintf(stderr, "vell: %s: the best result cannot be kept: %s\n", kept.path, error);
-  }
+  kept.waiting = kept.pending ? better_of(kept.waiting, game) : game;
+  kept.pending = true;
+  write_pending(0);
+}
+
+void keep_best_result(void) {
+  if (kept.pending && now_ms() >= kept.next_try_ms) write_pending(0);
+}
+
+void finish_best_result(void) {
+  if (!kept.pending) return;
+  write_pending(EXIT_WAIT_MS);
+  if (!kept.pending) return;
+  kept.pending = false;
+  const best_result lost = better_of(kept.on_file, kept.waiting);
+  std::fprintf(stderr,
+               "vell: %s: the best result (level %d, %d saved) was not kept: another program "
+               "held the lock of its folder\n",
+               escaped_name(kept.path).c_str(), lost.level, lost.saved);
 }
 
 best_result shown_best_result(void) {
@@ -181,4 +238,21 @@ void draw_best_result(BITMAP *dest) {
   game_font.x = BEST_LINE_X;
   game_font.y = BEST_LINE_Y;
   draw_text(&game_font, dest, line);
+}
+
+game_outcome last_game_outcome(void) {
+  return last_game;
+}
+
+void draw_last_game(BITMAP *dest) {
+  if (!last_game.known) return;
+  char line[64];
+  std::snprintf(line, sizeof line, "This game: level %d, %d saved", last_game.game.level,
+                last_game.game.saved);
+  game_font.x = BEST_LINE_X;
+  game_font.y = GAME_LINE_Y;
+  draw_text(&game_font, dest, line);
+  if (!last_game.new_best) return;
+  game_font.x = BEST_LINE_X + text_width(&game_font, line) + game_font.cell_w;
+  draw_text(&game_font, dest, NEW_BEST);
 }

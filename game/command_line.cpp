@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "display_choice.h"
+#include "present/display_choice.h"
 #include "option_table.h"
 
 game_settings game_options;
@@ -75,7 +75,10 @@ const char GAME_ABOUT[] =
     "Vell, a one-screen arcade game: keep the flying objects bouncing with your catcher,\n"
     "moved by the mouse or a lane per press of Left/Right (A/D). Keys: P plays, P or Pause\n"
     "pauses and resumes play, Esc ends a game or quits from the title, Q goes from the\n"
-    "game-over screen back to the title.\n";
+    "game-over screen back to the title, M mutes and unmutes, 9 and 0 turn the volume\n"
+    "down and up. A pad (the joystick vell-setup saved): left/right moves a lane, button 1\n"
+    "plays, button 2 pauses, goes back to the title and, pressed twice, quits from it,\n"
+    "button 7 ends a game, any button ends an intro screen; game.cfg can change them.\n";
 
 const char GAME_DETAILS[] =
     "Files, relative to the working directory:\n"
@@ -84,6 +87,9 @@ const char GAME_DETAILS[] =
     "  ${XDG_CONFIG_HOME:-~/.config}/vell/display.cfg\n"
     "                           window or full screen, window size and look (Alt+Enter or F11\n"
     "                           switches, Ctrl+Plus and Ctrl+Minus size the window)\n"
+    "  ${XDG_CONFIG_HOME:-~/.config}/vell/game.cfg\n"
+    "                           the volume, the mute and the pad's buttons (volume, muted,\n"
+    "                           pad_start, pad_pause, pad_end, pad_back)\n"
     "The best result (highest level, most objects saved in one game) is kept in\n"
     "${XDG_STATE_HOME:-~/.local/state}/vell/best-result; demos neither read nor write it.\n"
     "A demo holds the seed, the catcher's x in every play step and the keys that started,\n"

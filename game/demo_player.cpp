@@ -54,7 +54,7 @@ bool paused_for_a_moment(void) {
   return play_mode == DEMO_TIME || retrace_count - paused_since >= MOMENT_RETRACES;
 }
 
-void take_demo_actions(player_actions *actions) {
+void take_demo_actions(const play_state &, player_actions *actions) {
   if (!clock_running) {
     started = clock_type::now();
     clock_running = true;
@@ -106,10 +106,10 @@ void take_demo_actions(player_actions *actions) {
 // it, since the game is over only at the end of that frame. The real game's catch-up never runs
 // more than a second of ticks, so neither does this one: a demo that runs on beyond that was not
 // made by the game, and the steps it holds past the end of its game are passed over.
-int take_demo_step(int tick_due, int *input_x) {
+int take_demo_step(const play_state &play, int tick_due, int *input_x) {
   if (at_end() || current().kind != DEMO_STEPS) return 0;
   const bool wanted = play_mode == DEMO_TIME ? !stepped_this_frame : tick_due != 0;
-  if (game_play.tries < 1) {
+  if (play.tries < 1) {
     if (steps_after_loss == TICKS_PER_SECOND) return 0;
     ++steps_after_loss;
   } else if (!wanted) {
@@ -124,7 +124,7 @@ int take_demo_step(int tick_due, int *input_x) {
 
 }  // namespace
 
-void start_demo_playback(const demo *d, int mode) {
+void start_demo_playback(const demo *d, int mode, loop_hooks *hooks) {
   playing = d;
   play_mode = mode;
   entry = 0;
@@ -133,9 +133,9 @@ void start_demo_playback(const demo *d, int mode) {
   paused = false;
   result = {};
   clock_running = false;
-  game_loop_hooks.take_actions = take_demo_actions;
-  game_loop_hooks.before_step = take_demo_step;
-  game_loop_hooks.no_retrace = mode == DEMO_TIME;
+  hooks->take_actions = take_demo_actions;
+  hooks->before_step = take_demo_step;
+  hooks->no_retrace = mode == DEMO_TIME;
 }
 
 demo_result finish_demo_playback(void) {

@@ -3,14 +3,15 @@
 #pragma once
 
 #include "demo_format.h"
+#include "game_loop.h"
 
 enum { DEMO_WATCH = 1, DEMO_TIME = 2 };
 
-// Takes over the loop's hooks; the demo gives every step's input. The generator must already be
-// seeded with the demo's seed. DEMO_WATCH paces steps by the ticks and shows the title and the
+// Takes over the loop's hooks given; the demo gives every step's input. The generator must already
+// be seeded with the demo's seed. DEMO_WATCH paces steps by the ticks and shows the title and the
 // game-over screen for a moment; DEMO_TIME runs one step in each frame and presents every frame
 // at once. The real keyboard's Esc ends the playback.
-void start_demo_playback(const demo *d, int mode);
+void start_demo_playback(const demo *d, int mode, loop_hooks *hooks);
 
 struct demo_result {
   long long steps;

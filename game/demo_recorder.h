@@ -4,8 +4,10 @@
 
 #include <cstdint>
 
-// Takes over the loop's hooks, which see every step's input; path is kept for the end.
-void start_demo_recording(const char *path, uint64_t seed, const char *program);
-// Writes the demo atomically and tells on stderr what was recorded and the state it ended in, or
-// why it could not be written. Returns 0, or -1 when nothing was written.
-int finish_demo_recording(void);
+#include "game_loop.h"
+
+// Takes over the loop's hooks given, which see every step's input; path is kept for the end.
+void start_demo_recording(const char *path, uint64_t seed, const char *program, loop_hooks *hooks);
+// Writes the demo atomically and tells on stderr what was recorded and the state it ended in
+// (end), or why it could not be written. Returns 0, or -1 when nothing was written.
+int finish_demo_recording(const play_state &end);

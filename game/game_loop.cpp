@@ -9,19 +9,22 @@
 #include "bitmap_font.h"
 #include "catcher_aim.h"
 #include "close_request.h"
+#include "game_settings.h"
 #include "joystick_play.h"
 #include "play_rules.h"
 #include "play_sounds.h"
-#include "present.h"
+#include "present/present.h"
+#include "screen_note.h"
+#include "sound_controls.h"
 #include "startup.h"
 #include "window_focus.h"
-
-loop_hooks game_loop_hooks;
 
 namespace {
 
 player_actions frame_actions;
 bool paused_by_key;  // P or Pause in play, until pressed again or the game ends
+// The pad's back button was pressed once on the title: a second press quits.
+bool pad_quit_asked;
 catcher_aim aim;
 // Keys held when the intro ended (the press that ended it), until released.
 struct held_over_keys {
@@ -37,6 +40,12 @@ const char *const TITLE_LINES[] = {
 };
 
 const char PAUSED_LINE[] = "Paused";
+
+// The title's lines of controls, stacked upwards from just above its own two lines (500, 540)
+// and below the picture's sign: what moves the catcher, the pad's buttons (with a pad only).
+enum { TITLE_CONTROLS_BOTTOM = 450, TITLE_CONTROLS_TOP = 370 };
+const char MOVE_LINE[] = "Move: mouse, @Left'/@Right' or @A'/@D'";
+const char MOVE_LINE_WITH_PAD[] = "Move: mouse, @Left'/@Right', @A'/@D' or pad";
 
 const char *const GAME_OVER_LINES[] = {
     "GameOver",
@@ -59,13 +68,17 @@ void draw_masked(int index, int x, int y, int w = 0) {
               DATA_OBJECTS[index].h);
 }
 
+void draw_centred(const char *line, int top) {
+  game_font.x = SCREEN_WIDTH / 2 - text_width(&game_font, line) / 2;
+  game_font.y = top;
+  draw_text(&game_font, back_buffer, line);
+}
+
 // Centred lines, each cell_h + 10 below the previous one.
 template <int N>
 void draw_centred_lines(const char *const (&lines)[N], int top) {
   for (const char *line : lines) {
-    game_font.x = SCREEN_WIDTH / 2 - text_width(&game_font, line) / 2;
-    game_font.y = top;
-    draw_text(&game_font, back_buffer, line);
+    draw_centred(line, top);
     top += game_font.cell_h + 10;
   }
 }
@@ -85,9 +98,10 @@ void draw_counters(const play_state &state) {
 }
 
 // Whether the catch-up runs one more step: a tick is due, or a demo says so (and gives its x).
-bool step_due(int *input_x) {
+bool step_due(const game_session &session, int *input_x) {
   const int due = logic_ticks.load() != 0;
-  return game_loop_hooks.before_step ? game_loop_hooks.before_step(due, input_x) != 0 : due != 0;
+  const loop_hooks &hooks = session.hooks;
+  return hooks.before_step ? hooks.before_step(session.play, due, input_x) != 0 : due != 0;
 }
 
 // Ticks beyond one second of play are dropped: after a stall (a suspended machine, a stopped
@@ -99,22 +113,50 @@ void drop_stalled_ticks(void) {
 
 // Play waits while the player has paused it, and while another window has the focus (a timed
 // demo runs on regardless of the focus).
-bool play_paused(void) {
-  return paused_by_key || (!game_loop_hooks.no_retrace && !window_has_focus());
+bool play_paused(const game_session &session) {
+  return paused_by_key || (!session.hooks.no_retrace && !window_has_focus());
 }
 
-void draw_paused_line(void) {
-  game_font.x = SCREEN_WIDTH / 2 - text_width(&game_font, PAUSED_LINE) / 2;
-  game_font.y = SCREEN_HEIGHT / 2 - game_font.cell_h / 2;
-  draw_text(&game_font, back_buffer, PAUSED_LINE);
+// "Paused", and below it how play goes on: the key (and the pad's button) that paused it, or
+// the focus that took it away.
+void draw_paused_lines(void) {
+  const int top = SCREEN_HEIGHT / 2 - game_font.cell_h / 2;
+  draw_centred(PAUSED_LINE, top);
+  char line[64];
+  if (!paused_by_key)
+    std::snprintf(line, sizeof line, "Click the game to resume.");
+  else if (joystick_present())
+    std::snprintf(line, sizeof line, "Press @P' or pad button %d to resume.",
+                  current_game_settings().pad[PAD_PAUSE]);
+  else
+    std::snprintf(line, sizeof line, "Press @P' to resume.");
+  draw_centred(line, top + game_font.cell_h + 10);
 }
 
-void play_branch(void) {
+// The controls above the title's own lines: what moves the catcher, and with a pad its buttons
+// (or, after one press of its back button, what a second one does).
+void draw_title_controls(void) {
+  const bool pad = joystick_present();
+  int top = TITLE_CONTROLS_BOTTOM;
+  draw_centred(pad ? MOVE_LINE_WITH_PAD : MOVE_LINE, top);
+  top -= game_font.cell_h + 10;
+  if (!pad) return;
+  const game_settings_record &settings = current_game_settings();
+  char line[80];
+  if (pad_quit_asked)
+    std::snprintf(line, sizeof line, "Press pad button %d again to quit.", settings.pad[PAD_BACK]);
+  else
+    std::snprintf(line, sizeof line, "Pad: button %d plays, button %d twice quits.",
+                  settings.pad[PAD_START], settings.pad[PAD_BACK]);
+  draw_centred(line, top);
+}
+
+void play_branch(game_session *session) {
+  play_state &play = session->play;
   if (frame_actions.pause) paused_by_key = !paused_by_key;
-  const bool paused = play_paused();
+  const bool paused = play_paused(*session);
   // A paused game takes no lane steps; a move of the mouse still tells the device used last.
-  aim_catcher(&aim, paused ? 0 : frame_actions.lane_step, present_mouse_x(),
-              game_play.catcher_lane);
+  aim_catcher(&aim, paused ? 0 : frame_actions.lane_step, present_mouse_x(), play.catcher_lane);
   if (paused) {
     logic_ticks.store(0);  // the time away is not played afterwards
   } else {
@@ -123,34 +165,36 @@ void play_branch(void) {
     for (;;) {
       // Once a step: the library's thread moves the mouse; read on the picture, in frame pixels.
       int input_x = aimed_x(aim, present_mouse_x());
-      if (!step_due(&input_x)) break;
+      if (!step_due(*session, &input_x)) break;
       clear_keybuf();  // the play screen reads held keys only
-      play_event_sounds(game_step(&game_play, input_x));
+      play_event_sounds(game_step(&play, input_x));
       if (logic_ticks.load() != 0) logic_ticks.fetch_sub(1);  // only this thread takes ticks away
     }
   }
-  draw_play_frame(&game_play);
-  if (paused) draw_paused_line();
-  if (game_play.tries < 1) game_state = STATE_GAME_OVER;
+  draw_play_frame(&play);
+  if (paused) draw_paused_lines();
+  if (play.tries < 1) game_state = STATE_GAME_OVER;
   if (frame_actions.quit) game_state = STATE_GAME_OVER;
 }
 
-void title_branch(void) {
+void title_branch(game_session *session) {
   draw_background(DAT_TITLE);
   draw_centred_lines(TITLE_LINES, 500);
+  draw_title_controls();
   draw_best_result(back_buffer);
-  if (frame_actions.start) start_new_game();
+  if (frame_actions.start) start_new_game(session);
   if (frame_actions.quit) game_state = STATE_QUIT;
 }
 
-void game_over_branch(void) {
+void game_over_branch(game_session *session) {
   draw_background(DAT_PLAYFIELD);
   draw_masked(DAT_CORNER_FRONT, CORNER_X, CORNER_Y);
   draw_masked(DAT_CATCHER, FIXED_CATCHER_X, CATCHER_Y);
   draw_masked(DAT_SCENERY, SCENERY_X, SCENERY_Y);
   draw_centred_lines(GAME_OVER_LINES, 100);
   draw_best_result(back_buffer);
-  if (frame_actions.start) start_new_game();
+  draw_last_game(back_buffer);
+  if (frame_actions.start) start_new_game(session);
   if (frame_actions.back) game_state = STATE_TITLE;
 }
 
@@ -160,6 +204,23 @@ void drop_held_over_keys(player_actions *actions) {
   if (held_over.p) actions->start = 0;
   if (held_over.q) actions->back = 0;
   if (held_over.esc) actions->quit = 0;
+}
+
+// The pad's buttons that act on one screen only: end in play, back on the game-over screen, and
+// back twice on the title, where a first press only asks.
+void add_pad_actions(player_actions *actions, const joystick_actions &pad) {
+  if (game_state == STATE_PLAY && pad.end) actions->quit = -1;
+  if (game_state == STATE_GAME_OVER && pad.back) actions->back = -1;
+  if (game_state != STATE_TITLE) {
+    pad_quit_asked = false;
+    return;
+  }
+  if (pad.back) {
+    if (pad_quit_asked) actions->quit = -1;
+    pad_quit_asked = true;
+  } else if (pad.end || pad.lane_step || actions->start) {
+    pad_quit_asked = false;  // another action or a push: the question is dropped
+  }
 }
 
 }  // namespace
@@ -182,55 +243,62 @@ void draw_play_frame(play_state *state) {
   draw_counters(*state);
 }
 
-void present_frame(void) {
-  if (!game_loop_hooks.no_retrace) vsync();
+static void present_frame(const game_session &session) {
+  if (!session.hooks.no_retrace) vsync();
   present_blit(back_buffer);
 }
 
-void start_new_game(void) {
-  begin_game(&game_play);
+void start_new_game(game_session *session) {
+  begin_game(&session->play);
   paused_by_key = false;
   logic_ticks.store(0);
   game_state = STATE_PLAY;
 }
 
-void run_loop_iteration(void) {
+void run_loop_iteration(game_session *session) {
+  const play_state &play = session->play;
+  const loop_hooks &hooks = session->hooks;
   poll_keyboard();
   poll_mouse();
   // No window manager sees the full-screen window, so its Alt+F4 reaches the game as keys.
   if (!is_windowed_mode() && key[KEY_F4] && (key[KEY_ALT] || key[KEY_ALTGR])) request_close();
   // A close request quits from every screen, the way Esc quits from the title.
   if (close_requested()) {
-    if (game_state == STATE_PLAY) end_of_game(game_play.level, game_play.crossed_count);
+    if (game_state == STATE_PLAY) end_of_game(play.level, play.crossed_count);
     game_state = STATE_QUIT;
     return;
   }
   frame_actions = read_player_actions();
   drop_held_over_keys(&frame_actions);
-  const joystick_actions stick = poll_joystick_actions();
-  add_device_actions(&frame_actions, stick.lane_step, stick.start, stick.pause);
-  if (game_loop_hooks.take_actions) game_loop_hooks.take_actions(&frame_actions);
+  handle_sound_keys();
+  const joystick_actions frame_pad = poll_joystick_actions();
+  add_device_actions(&frame_actions, frame_pad.lane_step, frame_pad.start, frame_pad.pause);
+  add_pad_actions(&frame_actions, frame_pad);
+  if (hooks.take_actions) hooks.take_actions(play, &frame_actions);
   const int state_before = game_state;
   switch (game_state) {
     case STATE_TITLE:
-      title_branch();
+      title_branch(session);
       break;
     case STATE_PLAY:
-      play_branch();
+      play_branch(session);
       break;
     case STATE_GAME_OVER:
-      game_over_branch();
+      game_over_branch(session);
       break;
     default:
       break;  // nothing new is drawn; the last frame is shown again
   }
   if (state_before == STATE_PLAY && game_state != STATE_PLAY)
-    end_of_game(game_play.level, game_play.crossed_count);
-  if (game_loop_hooks.after_branch) game_loop_hooks.after_branch(state_before, frame_actions);
-  present_frame();
+    end_of_game(play.level, play.crossed_count);
+  if (hooks.after_branch) hooks.after_branch(play, state_before, frame_actions);
+  keep_best_result();
+  if (state_before == STATE_TITLE || state_before == STATE_PLAY || state_before == STATE_GAME_OVER)
+    draw_screen_note(back_buffer);
+  present_frame(*session);
 }
 
-void run_game_loop(void) {
+void run_game_loop(game_session *session) {
   game_font.visible = -1;
-  while (game_state != STATE_QUIT) run_loop_iteration();
+  while (game_state != STATE_QUIT) run_loop_iteration(session);
 }

@@ -11,7 +11,8 @@
 
 #include "close_request.h"
 #include "input_file.h"
-#include "present.h"
+#include "joystick_play.h"
+#include "present/present.h"
 
 namespace {
 
@@ -76,9 +77,10 @@ BITMAP *load_intro_picture(const char *path) {
   return picture;
 }
 
-// A key or mouse button pressed since the current screen began ends it. The library's input
-// thread reports every press and release; a key already down when the screen began (the one that
-// ended the screen before, still held) counts only once it has been released and pressed again.
+// A key, mouse button or pad button pressed since the current screen began ends it. The library's
+// input thread reports every press and release; a key already down when the screen began (the one
+// that ended the screen before, still held) counts only once it has been released and pressed
+// again.
 std::atomic<bool> skip_pressed;
 char keys_down[KEY_MAX];
 
@@ -105,6 +107,7 @@ void begin_screen(void) {
   skip_pressed.store(false);
   keyboard_lowlevel_callback = note_key;
   mouse_callback = note_mouse;
+  take_held_joystick();
 }
 
 void end_screen(void) {
@@ -112,7 +115,9 @@ void end_screen(void) {
   mouse_callback = nullptr;
 }
 
+// A pad's button counts as a key: the joystick is polled here, on the main thread.
 bool screen_ended(void) {
+  if (poll_joystick_actions().any) skip_pressed.store(true);
   return close_requested() || skip_pressed.load();
 }
 

@@ -3,22 +3,26 @@
 
 #include <allegro.h>
 
+#include "game_settings.h"
+
 namespace {
 
-// What the joysticks hold at one poll: a horizontal direction and the first two buttons.
+enum { HELD_BUTTONS = PAD_BUTTONS };
+
+// What the joysticks hold at one poll: a horizontal direction and the buttons.
 struct joystick_held {
   int direction;  // -1 left, 0 none (or both ways at once), +1 right
-  int first_button;
-  int second_button;
+  bool button[HELD_BUTTONS];
 };
 
 joystick_held last_held;
 
 // Every stick with a horizontal axis counts: the analogue sticks and a pad's hat. A stick of one
 // axis is a throttle or rudder, which is no left or right. The axis's digital flags carry the
-// dead zone of the driver and its calibration.
+// dead zone of the driver and its calibration. Button n of every joystick counts as the one button
+// n.
 joystick_held read_held(void) {
-  joystick_held held = {0, 0, 0};
+  joystick_held held = {};
   if (num_joysticks == 0 || poll_joystick() != 0) return held;
   bool left = false;
   bool right = false;
@@ -30,11 +34,18 @@ joystick_held read_held(void) {
       left = left || stick.axis[0].d1;
       right = right || stick.axis[0].d2;
     }
-    if (pad.num_buttons > 0 && pad.button[0].b) held.first_button = 1;
-    if (pad.num_buttons > 1 && pad.button[1].b) held.second_button = 1;
+    for (int b = 0; b < pad.num_buttons && b < HELD_BUTTONS; ++b)
+      if (pad.button[b].b) held.button[b] = true;
   }
   held.direction = left == right ? 0 : left ? -1 : 1;
   return held;
+}
+
+// Whether the button of a pad action (numbered from 1 in the settings) went down since the poll
+// before.
+int action_pressed(const joystick_held &held, int action) {
+  const int b = current_game_settings().pad[action] - 1;
+  return b >= 0 && b < HELD_BUTTONS && held.button[b] && !last_held.button[b] ? -1 : 0;
 }
 
 }  // namespace
@@ -45,15 +56,27 @@ void start_joystick_play(void) {
     remove_joystick();
     install_joystick(JOY_TYPE_AUTODETECT);
   }
+  take_held_joystick();
+}
+
+void take_held_joystick(void) {
   last_held = read_held();
+}
+
+bool joystick_present(void) {
+  return num_joysticks > 0;
 }
 
 joystick_actions poll_joystick_actions(void) {
   const joystick_held held = read_held();
-  joystick_actions actions = {0, 0, 0};
+  joystick_actions actions = {};
   if (held.direction != last_held.direction) actions.lane_step = held.direction;
-  if (held.first_button && !last_held.first_button) actions.start = -1;
-  if (held.second_button && !last_held.second_button) actions.pause = -1;
+  actions.start = action_pressed(held, PAD_START);
+  actions.pause = action_pressed(held, PAD_PAUSE);
+  actions.end = action_pressed(held, PAD_END);
+  actions.back = action_pressed(held, PAD_BACK);
+  for (int b = 0; b < HELD_BUTTONS; ++b)
+    if (held.button[b] && !last_held.button[b]) actions.any = -1;
   last_held = held;
   return actions;
 }

@@ -10,18 +10,22 @@
 #include "demo_player.h"
 #include "demo_recorder.h"
 #include "game_loop.h"
+#include "game_settings.h"
 #include "intro.h"
 #include "joystick_play.h"
 #include "option_table.h"
 #include "play_rules.h"
 #include "play_state_dump.h"
-#include "present.h"
+#include "present/present.h"
+#include "sound_controls.h"
 #include "startup.h"
 #include "version.h"
 
 namespace {
 
 demo loaded_demo;
+// The game on the screen: the loop steps and draws it, a demo feeds and reads it.
+game_session session;
 
 // The one line of --timedemo, the frame figures from the whole run of the loop.
 void print_timing(const demo_result &r) {
@@ -62,6 +66,11 @@ int main(int argc, char **argv) {
   }
   std::remove("log.txt");  // the log only ever holds lines of the current run
   init_system();
+  seed_random(&session.play, static_cast<uint64_t>(std::time(nullptr)));
+  load_game_settings();
+  apply_sound_settings();
+  // Before the intro, whose screens a pad's button ends too.
+  start_joystick_play();
 
   // A file that cannot be loaded is told at once, not after the intro screens.
   if (!game_data_loadable()) {
@@ -70,32 +79,33 @@ int main(int argc, char **argv) {
   }
   // A demo's game is shown without the intro; it starts from the demo's own seed.
   if (demo_path) {
-    seed_random(loaded_demo.seed);
+    seed_random(&session.play, loaded_demo.seed);
   } else {
     start_keeping_best_result();
     show_logo_screen();
     show_compiler_credits();
     show_library_credits();
     ignore_held_keys();
+    take_held_joystick();
   }
 
-  if (load_game_data() != 0) return stop_without_data();
+  if (load_game_data(&session.play) != 0) return stop_without_data();
 
   if (game_options.record_path) {
     // A seed of the kind the start-up takes, known so that the demo can carry it.
     const uint64_t seed = static_cast<uint64_t>(std::time(nullptr));
-    seed_random(seed);
-    start_demo_recording(game_options.record_path, seed, "vell " VELL_VERSION);
+    seed_random(&session.play, seed);
+    start_demo_recording(game_options.record_path, seed, "vell " VELL_VERSION, &session.hooks);
   }
   if (demo_path) {
-    start_demo_playback(&loaded_demo, game_options.timedemo_path ? DEMO_TIME : DEMO_WATCH);
+    start_demo_playback(&loaded_demo, game_options.timedemo_path ? DEMO_TIME : DEMO_WATCH,
+                        &session.hooks);
     logic_ticks.store(0);
   }
 
-  // After the intro: a button held through it is no press on the title.
-  start_joystick_play();
   play_midi(static_cast<MIDI *>(game_data[DAT_MUSIC].dat), TRUE);
-  run_game_loop();
+  run_game_loop(&session);
+  finish_best_result();
 
   int exit_status = 0;
   if (demo_path) {
@@ -108,11 +118,11 @@ int main(int argc, char **argv) {
                    r.passed_over);
     if (game_options.timedemo_path) {
       print_timing(r);
-      if (game_options.dump_state) print_play_state(stdout, game_play);
+      if (game_options.dump_state) print_play_state(stdout, session.play);
     }
   }
   shutdown_game();
-  if (game_options.record_path && finish_demo_recording() != 0) exit_status = 1;
+  if (game_options.record_path && finish_demo_recording(session.play) != 0) exit_status = 1;
   if (finish_standard_output("vell") != 0) exit_status = 1;
   return exit_status;
 }

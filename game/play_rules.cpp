@@ -47,17 +47,15 @@ void bounce(bouncer *record) {
   record->angle = 0.0f;
 }
 
-// splitmix64: small, fast, and every seed gives a full-period sequence.
-uint64_t random_state;
-
 }  // namespace
 
-void seed_random(uint64_t seed) {
-  random_state = seed;
+void seed_random(play_state *state, uint64_t seed) {
+  state->random_state = seed;
 }
 
-double random_real(void) {
-  uint64_t z = (random_state += 0x9E3779B97F4A7C15ull);
+// splitmix64: small, fast, and every seed gives a full-period sequence.
+double random_real(play_state *state) {
+  uint64_t z = (state->random_state += 0x9E3779B97F4A7C15ull);
   z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
   z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
   z ^= z >> 31;
@@ -65,8 +63,8 @@ double random_real(void) {
 }
 
 // nearbyint rounds a half to the even neighbour under the default rounding mode.
-int random_between(int low, int high) {
-  return static_cast<int>(std::nearbyint(random_real() * (high - low) + low));
+int random_between(play_state *state, int low, int high) {
+  return static_cast<int>(std::nearbyint(random_real(state) * (high - low) + low));
 }
 
 void reset_bouncers(play_state *state) {
@@ -96,10 +94,10 @@ void update_catcher(play_state *state, int input_x) {
   state->catcher_lane = span->lane;
 }
 
-int spawn_allowed(const play_state &state) {
-  const int base = state.level <= 2 ? 300 : state.level <= 7 ? 200 : 100;
-  const int c = random_between(base, 700);
-  for (const bouncer &b : state.bouncers)
+int spawn_allowed(play_state *state) {
+  const int base = state->level <= 2 ? 300 : state->level <= 7 ? 200 : 100;
+  const int c = random_between(state, base, 700);
+  for (const bouncer &b : state->bouncers)
     if (b.active && (b.y > BOUNCE_Y - b.height || b.x < c)) return 0;
   return -1;
 }
@@ -112,7 +110,7 @@ void spawn_bouncer(play_state *state, play_events *events) {
     b.active = -1;
     b.width = SPRITE_W;
     b.height = SPRITE_H;
-    b.vx = static_cast<float>(std::nearbyint(random_real()) == 0.0 ? SPEED_FAST : SPEED_SLOW);
+    b.vx = static_cast<float>(std::nearbyint(random_real(state)) == 0.0 ? SPEED_FAST : SPEED_SLOW);
     b.vy = static_cast<float>(BOUNCE_VY);
     b.half_w = b.width / 2.0f;
     b.half_h = b.height / 2.0f;
@@ -168,7 +166,7 @@ void update_bouncer(play_state *state, bouncer *record, int lane_of_catcher, pla
 play_events game_step(play_state *state, int input_x) {
   play_events events;
   events.count = 0;
-  if (spawn_allowed(*state)) spawn_bouncer(state, &events);
+  if (spawn_allowed(state)) spawn_bouncer(state, &events);
   update_catcher(state, input_x);
   for (bouncer &b : state->bouncers) update_bouncer(state, &b, state->catcher_lane, &events);
   state->level = state->crossed_count / 4 + 1;

@@ -34,6 +34,7 @@ struct play_state {
   int level;
   int tries;
   int crossed_count;
+  uint64_t random_state;  // the game's random generator: every draw of a game comes from here
 };
 
 // What happened to an object in a step, for the loop to turn into sounds and for traces.
@@ -68,11 +69,11 @@ play_events game_step(play_state *state, int input_x);
 void begin_game(play_state *state);
 void reset_bouncers(play_state *state);
 void update_catcher(play_state *state, int input_x);
-int spawn_allowed(const play_state &state);
+int spawn_allowed(play_state *state);
 void spawn_bouncer(play_state *state, play_events *events);
 void update_bouncer(play_state *state, bouncer *record, int lane_of_catcher, play_events *events);
 
-// The game's one random generator: uniform reals in [0, 1).
-void seed_random(uint64_t seed);
-double random_real(void);
-int random_between(int low, int high);
+// The game's random generator, kept in the record: uniform reals in [0, 1).
+void seed_random(play_state *state, uint64_t seed);
+double random_real(play_state *state);
+int random_between(play_state *state, int low, int high);

@@ -5,15 +5,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 
 #include "bitmap_font.h"
 #include "close_request.h"
 #include "command_line.h"
 #include "datafile_check.h"
 #include "play_rules.h"
+#include "present/present.h"
 #include "resource_check.h"
-#include "present.h"
 #include "settings_check.h"
 #include "window_focus.h"
 #include "window_identity.h"
@@ -21,7 +20,6 @@
 BITMAP *back_buffer;
 int game_state;
 std::atomic<int> logic_ticks{0};
-play_state game_play;
 
 namespace {
 
@@ -86,8 +84,6 @@ void tick_handler(void) {
 }
 
 void init_system(void) {
-  seed_random(static_cast<uint64_t>(std::time(nullptr)));
-
   if (check_startup_settings("vell", nullptr) | check_startup_resources("vell")) std::exit(1);
   // Without a display the library cannot start, and every later library call would crash.
   name_window_class("vell");
@@ -135,7 +131,7 @@ const char *game_data_problem(void) {
   return data_problem;
 }
 
-int load_game_data(void) {
+int load_game_data(play_state *play) {
   game_data =
       load_checked_datafile(GAME_DATA_PATH, GAME_DATA_RULES, data_problem, sizeof data_problem);
   if (game_data && !has_game_layout(game_data)) {
@@ -147,7 +143,7 @@ int load_game_data(void) {
     log_line("Not dat file.");
     return -1;
   }
-  reset_bouncers(&game_play);
+  reset_bouncers(play);
   init_game_font();
   return 0;
 }

@@ -15,8 +15,6 @@ enum { STATE_TITLE = 1, STATE_PLAY = 2, STATE_GAME_OVER = 3, STATE_QUIT = 4 };
 extern BITMAP *back_buffer;
 extern int game_state;
 extern std::atomic<int> logic_ticks;
-// The game on the screen: the loop steps and draws it, a demo feeds and reads it.
-extern play_state game_play;
 
 // Library, display, back buffer, input, timer and sound; sets game_state. Ends the process with
 // status -1 when the library cannot start or no 800x600 mode can be set.
@@ -26,9 +24,10 @@ inline constexpr const char *GAME_DATA_PATH = "vellres/vell.dat";
 extern const datafile_rules GAME_DATA_RULES;
 // Whether vellres/vell.dat is a regular file and every object of it can be loaded safely.
 bool game_data_loadable(void);
-// Loads vellres/vell.dat (the very file checked), resets the bouncers and the font. Returns 0, or
+// Loads vellres/vell.dat (the very file checked), resets play's bouncers to its sprites and sets
+// up the font. Returns 0, or
 // -1 when the datafile cannot be loaded (logged as "Not dat file.").
-int load_game_data(void);
+int load_game_data(play_state *play);
 // Why the last of the two calls above refused vellres/vell.dat, as "not a regular file".
 const char *game_data_problem(void);
 // Appends message and CR LF to log.txt; failures are ignored.

@@ -66,12 +66,13 @@ fuzz_harness() {
 
 # The harnesses run side by side, each for its own time; their reports follow in a fixed order.
 stage_fuzz() {
-  local tree=$root/build-fuzz flags="-fsanitize=fuzzer-no-link,address,undefined"
-  local harnesses=(error_split settings locale_lists title_cut demo game_data locale_datafiles)
+  local tree=$root/build-fuzz flags="-fsanitize=fuzzer-no-link,address,undefined" harnesses
+  # tests/fuzz/CMakeLists.txt holds the list of harnesses and writes it for this stage.
   CC=clang CXX=clang++ cmake -S "$root" -B "$tree" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELL_FUZZ=ON \
     -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" >/dev/null &&
-    cmake --build "$tree" -j"$jobs" --target "${harnesses[@]/#/fuzz_}" >"$tree/build.log" 2>&1 ||
+    cmake --build "$tree" -j"$jobs" --target fuzz_harnesses >"$tree/build.log" 2>&1 ||
     { tail -40 "$tree/build.log"; return 1; }
+  mapfile -t harnesses <"$tree/tests/fuzz/harnesses.txt"
   local status=0 harness pids=() i crash
   mkdir -p "$tree/artifacts"
   for harness in "${harnesses[@]}"; do

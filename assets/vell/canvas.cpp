@@ -46,7 +46,8 @@ static float lattice(int x, int y, uint32_t seed) {
   return (h & 0xffffff) / 16777215.0f;
 }
 
-float value_noise(float x, float y, uint32_t seed) {
+// Smooth value noise in [0, 1].
+static float value_noise(float x, float y, uint32_t seed) {
   float fx = std::floor(x), fy = std::floor(y);
   int ix = static_cast<int>(fx), iy = static_cast<int>(fy);
   float tx = x - fx, ty = y - fy;

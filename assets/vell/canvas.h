@@ -57,8 +57,7 @@ struct rng {
   float range(float lo, float hi);  // [lo, hi)
 };
 
-// Smooth value noise in [0, 1]; fbm adds octaves for textures such as clouds, wood and sawdust.
-float value_noise(float x, float y, uint32_t seed);
+// Octaves of smooth value noise in [0, 1], for textures such as clouds, wood and sawdust.
 float fbm(float x, float y, uint32_t seed, int octaves);
 
 // Fills every pixel of the box whose sub-samples fall inside the shape, 4x4 sub-samples a pixel.

@@ -1,7 +1,7 @@
 // The setup's command line: its table of options.
 #include "app/command_line.h"
 
-#include "display_choice.h"
+#include "present/display_choice.h"
 #include "option_table.h"
 
 namespace {

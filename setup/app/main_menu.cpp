@@ -11,7 +11,7 @@
 #include "settings/save_exit.h"
 #include "sound/autodetect.h"
 #include "sound/driver_dialog.h"
-#include "sound/sound_test.h"
+#include "sound/sound_test_page.h"
 
 #define BUTTON(x, y, label, help) \
   { d_button_proc, x, y, 125, 23, -1, 16, 0, D_EXIT, 0, 0, (void *)label, nullptr, (void *)help }

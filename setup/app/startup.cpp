@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "app/main_menu.h"
+#include "app/settings_load.h"
 #include "close_request.h"
 #include "data/setup_data.h"
 #include "frame/dialog_stack.h"
@@ -18,13 +19,12 @@
 #include "input/joystick_page.h"
 #include "input/locale_page.h"
 #include "input/mouse_page.h"
-#include "present.h"
+#include "present/present.h"
 #include "resource_check.h"
-#include "settings/settings_load.h"
 #include "settings_check.h"
 #include "sound/driver_dialog.h"
 #include "sound/param_dialog.h"
-#include "sound/sound_test.h"
+#include "sound/sound_test_page.h"
 #include "window_identity.h"
 
 static void mark_setup_window(void) {

@@ -11,7 +11,7 @@ static const char no_help[4] = {0, 0, 0, 0};
 const char *help_text = no_help;
 const char *help_shown = no_help;
 int help_index = 0;
-int help_offset = 0;
+static int help_offset = 0;
 int help_fade = 256;
 char help_chars[256];
 volatile int help_ticks = 0;
@@ -32,7 +32,7 @@ void help_clear(void) {
   usetc(help_chars + pos, 0);
 }
 
-void help_push_char(int c) {
+static void help_push_char(int c) {
   // Room for a whole row of the widest characters plus the terminator, on the stack, so the
   // shift cannot fail for want of memory.
   char row[sizeof help_chars + 16];

@@ -6,7 +6,6 @@
 extern const char *help_text;
 extern const char *help_shown;
 extern int help_index;
-extern int help_offset;
 extern int help_fade;
 extern char help_chars[256];
 extern volatile int help_ticks;
@@ -14,6 +13,5 @@ extern volatile int help_ticks;
 int help_line_proc(int msg, DIALOG *d, int c);
 void help_tick(void);
 void help_clear(void);
-void help_push_char(int c);
 // Palette index of a help line character whose cell starts at x, at brightness fade (0 to 256).
 int help_colour(int x, int fade);

@@ -5,7 +5,7 @@
 #include <allegro.h>
 #include <stdlib.h>
 
-#include "present.h"
+#include "present/present.h"
 
 BITMAP *notice_saved = nullptr;
 BITMAP *notice_work = nullptr;

@@ -5,8 +5,8 @@
 #include <allegro/internal/aintern.h>
 
 #include "frame/dialog_stack.h"
-#include "frame/help_line.h"
 #include "frame/dialog_text.h"
+#include "frame/help_line.h"
 #include "input/driver_list.h"
 
 enum { MOUSE_OK = 0, MOUSE_LIST = 2 };
@@ -23,7 +23,8 @@ DIALOG mouse_dialog[] = {
 };
 // clang-format on
 
-void get_mouse_drivers(_DRIVER_INFO **list, int *count) {
+// The platform's mouse driver list (the library's default list when it has none).
+static void get_mouse_drivers(_DRIVER_INFO **list, int *count) {
   *list = system_driver->mouse_drivers ? system_driver->mouse_drivers() : _mouse_driver_list;
   *count = driver_list_count(*list);
 }
@@ -35,7 +36,8 @@ const char *mouse_getter(int index, int *list_size) {
   return driver_list_text<MOUSE_DRIVER>(list, index, list_size);
 }
 
-void set_mouse_type(int type) {
+// Reinstalls the setup's mouse with the given type.
+static void set_mouse_type(int type) {
   remove_mouse();
   _mouse_type = type;
   // Without a working mouse the setup is used from the keyboard; nothing is shown.

@@ -13,6 +13,8 @@
 #include "settings/settings_table.h"
 #include "settings/settings_write.h"
 #include "settings_check.h"
+#include "message_text.h"
+#include "small_file.h"
 
 static bool last_save_failed;
 
@@ -42,6 +44,8 @@ static bool reads_back(const std::string &text, const std::vector<owned_setting>
 // The setup's keys with their values, fixed for the save before the file is read.
 static std::vector<owned_setting> owned;
 static int hang_line;
+static int sync_error;
+static std::string saved_path;
 
 // The editor the writer runs on every read of the file. Neither text reaches the library's reader
 // before the hang check: the file may have changed in any way since the start-up check.
@@ -53,15 +57,18 @@ static int edit_owned(const std::string &old_text, std::string *new_text) {
 }
 
 int save_settings(const char *name, const char **failed_path) {
-  static std::string path;
   owned = owned_settings();
-  const int error = save_settings_file(name, edit_owned, &path);
-  *failed_path = path.c_str();
+  const int error = save_settings_file(name, edit_owned, &saved_path, &sync_error);
+  *failed_path = saved_path.c_str();
   return error;
 }
 
 const char *save_error_text(int error) {
-  static char text[128];
+  static char text[512];
+  if (error == SETTINGS_UNSYNCED) {
+    snprintf(text, sizeof text, "%s", unsynced_text(saved_path.c_str(), sync_error).c_str());
+    return text;
+  }
   if (error != SETTINGS_HANGS) return settings_error_text(error);
   snprintf(text, sizeof text, "Line %d holds bytes on which the settings reader never returns",
            hang_line);
@@ -71,10 +78,14 @@ const char *save_error_text(int error) {
 int save_and_exit(void) {
   const char *path = nullptr;
   const int error = save_settings("allegro.cfg", &path);
-  last_save_failed = error != 0;
-  if (!error) return HANDLER_CLOSE;
+  // A folder that could not be synced after the rename leaves the new file in place: saved, with
+  // a warning.
+  last_save_failed = error != 0 && error != SETTINGS_UNSYNCED;
+  if (error == SETTINGS_UNSYNCED) std::fprintf(stderr, "setup: %s\n", save_error_text(error));
+  if (!last_save_failed) return HANDLER_CLOSE;
   const char *reason = save_error_text(error);
-  std::fprintf(stderr, "setup: the settings were not saved to %s: %s\n", path, reason);
+  std::fprintf(stderr, "setup: the settings were not saved to %s: %s\n",
+               escaped_name(path).c_str(), reason);
   char line1[64];
   page_alert(uconvert_ascii("The settings were not saved to", line1), path, reason);
   return HANDLER_REDRAW;

@@ -266,7 +266,8 @@ int replace_if_unchanged(const settings_target &target, const settings_read &rea
   return result;
 }
 
-int save_locked(const settings_target &target, int folder_fd, settings_editor edit) {
+int save_locked(const settings_target &target, int folder_fd, settings_editor edit,
+                int *sync_error) {
   const long deadline = now_ms() + CHANGE_WAIT_MS;
   for (;;) {
     settings_read read;
@@ -280,7 +281,10 @@ int save_locked(const settings_target &target, int folder_fd, settings_editor ed
     }
     close_read(&read);
     if (error != SETTINGS_KEPT_CHANGING) {
-      if (!error && fsync(folder_fd) != 0) error = errno;
+      if (!error && fsync(folder_fd) != 0) {
+        *sync_error = errno;
+        error = SETTINGS_UNSYNCED;
+      }
       return error;
     }
     if (now_ms() > deadline) return SETTINGS_KEPT_CHANGING;
@@ -290,9 +294,11 @@ int save_locked(const settings_target &target, int folder_fd, settings_editor ed
 
 }  // namespace
 
-int save_settings_file(const char *name, settings_editor edit, std::string *path) {
+int save_settings_file(const char *name, settings_editor edit, std::string *path,
+                       int *sync_error) {
   settings_target target;
   *path = name;
+  *sync_error = 0;
   int error = find_target(name, &target);
   if (error) return error;
   *path = target.path;
@@ -303,7 +309,7 @@ int save_settings_file(const char *name, settings_editor edit, std::string *path
   error = lock_folder(folder_fd);
   if (!error) {
     remove_leftovers(folder_fd, target.base);
-    error = save_locked(target, folder_fd, edit);
+    error = save_locked(target, folder_fd, edit, sync_error);
   }
   close(folder_fd);  // lets the lock go
   return error;

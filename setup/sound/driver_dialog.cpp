@@ -142,7 +142,7 @@ int driver_list_object(int msg, DIALOG *d, int c) {
   return result;
 }
 
-int driver_handler(int object_index) {
+static int driver_handler(int object_index) {
   if (object_index != DRIVER_OK && object_index != DRIVER_LIST) return HANDLER_CLOSE;
   shown_choices = listed_choices + driver_dialog[DRIVER_LIST].d1;
   int row = listed_choices == digital_choices ? ROW_DIGI_CARD : ROW_MIDI_CARD;

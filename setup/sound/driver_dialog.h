@@ -21,7 +21,6 @@ void build_driver_choices(void);
 const char *driver_choice_text(int index, int *list_size);
 // The list object: a d_list_proc whose help text follows the highlighted entry.
 int driver_list_object(int msg, DIALOG *d, int c);
-int driver_handler(int object_index);
 void mark_present_drivers(void);
 // Opens driver_dialog over the main menu for the digital (midi = 0) or MIDI list; HANDLER_STAY.
 int open_driver_page(int midi);

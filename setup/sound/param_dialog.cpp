@@ -9,10 +9,14 @@
 #include "frame/dialog_stack.h"
 #include "frame/dialog_text.h"
 #include "frame/help_line.h"
+#include "settings/settings_table.h"
 #include "sound_params.h"
 
 DIALOG param_dialog[32];
 int param_ok_index;
+
+static int param_handler(int object_index);
+static int param_list_object(int msg, DIALOG *d, int c);
 
 // OK, Cancel, the help line, the yield object and the terminator follow the editors.
 enum { PARAM_CLOSING_RECORDS = 5 };
@@ -106,7 +110,7 @@ static int append_param(int count, sound_param *row, int x, int y) {
   switch (row->kind) {
     case PARAM_HEX_NUMBER:
       if (ustricmp(row->value, all_bits_hex) == 0)
-        ustrzcpy(row->value, sizeof row->value, minus_one);
+        ustrzcpy(row->value, SOUND_VALUE_SIZE, minus_one);
       [[fallthrough]];
     case PARAM_NUMBER:
       *out =
@@ -195,8 +199,8 @@ static void store_edited(const DIALOG &d, sound_param *row) {
 }
 
 // OK stores every edited row by its kind; any other way out puts back what the working
-// configuration holds, which discards the edits.
-int param_handler(int object_index) {
+// configuration holds, which discards the edits. HANDLER_CLOSE.
+static int param_handler(int object_index) {
   for (DIALOG *d = param_dialog; d->proc; d++) {
     sound_param *row = static_cast<sound_param *>(d->dp2);
     if (!row) continue;
@@ -248,7 +252,7 @@ int param_file_object(int msg, DIALOG *d, int c) {
     char path[512];
     ustrzcpy(path, sizeof path, row->previous_file ? row->previous_file : empty_string);
     if (file_select_ex(title, path, row->file_types, sizeof path, 0, 0)) {
-      ustrzcpy(row->value, sizeof row->value, path);
+      ustrzcpy(row->value, SOUND_VALUE_SIZE, path);
       if (row->previous_file) ustrzcpy(row->previous_file, 512, path);
     }
     scare_mouse();
@@ -264,7 +268,7 @@ int param_file_object(int msg, DIALOG *d, int c) {
 
 // d_list_proc reads a non-null dp2 as its multiple-selection flags; this record keeps its row
 // there.
-int param_list_object(int msg, DIALOG *d, int c) {
+static int param_list_object(int msg, DIALOG *d, int c) {
   void *row = d->dp2;
   d->dp2 = nullptr;
   int result = d_list_proc(msg, d, c);

@@ -8,8 +8,6 @@ extern int param_ok_index;
 // Builds the dialog from a driver's layout (its null-terminated texts) and opens it in place of
 // the driver dialog.
 void build_param_dialog(const char *const *layout);
-// OK stores every edited row by its kind; any other exit discards the edits. HANDLER_CLOSE.
-int param_handler(int object_index);
 // OK and Cancel: buttons that Enter and Space press while they have the focus, ahead of OK's
 // Enter shortcut.
 int param_button_object(int msg, DIALOG *d, int c);
@@ -20,6 +18,4 @@ int param_file_object(int msg, DIALOG *d, int c);
 // The file selector's title of a file row: its help in at most size bytes, cut before the first
 // "(" after its first character and one character shorter; the whole help when it has none.
 void file_title(const char *help, char *title, int size);
-// d_list_proc for a row's list (the row is kept in dp2).
-int param_list_object(int msg, DIALOG *d, int c);
 const char *frequency_text(int index, int *list_size);

@@ -1,10 +1,11 @@
-// The nine "sound" settings and the rules that move a row's text between the table and the
-// library's configuration.
+// The sound pages' side of the "sound" settings and the rules that move a row's text between the
+// table and the library's configuration.
 #include "sound_params.h"
 
 #include <allegro.h>
 
 #include "frame/dialog_text.h"
+#include "settings/settings_table.h"
 
 static const char QUALITY_HELP[] =
     "Sample mixing quality (0 = fast mixing of 8 bit data into 16 bit buffers, 1 = true 16 bit "
@@ -18,20 +19,21 @@ static const char MIDI_VOICES_HELP[] =
 static const char PATCHES_HELP[] =
     "MIDI patch set (GUS format default.cfg or Allegro format patches.dat)";
 
-// key, kind, value, default, detected_from (bound with the driver lists), label, file types,
-// previous_file, help
+// kind, detected_from (bound with the driver lists), label, file types, previous_file, help, and
+// key, value and default, which convert_sound_params binds to the settings table's sound rows in
+// their order
 // clang-format off
 sound_param sound_params[] = {
-  {"digi_card",   PARAM_DRIVER_ID, "", "-1",    nullptr, "",         nullptr,   nullptr, ""},
-  {"midi_card",   PARAM_DRIVER_ID, "", "-1",    nullptr, "",         nullptr,   nullptr, ""},
-  {"quality",     PARAM_NUMBER,    "", "0",     nullptr, "Qual:",    nullptr,   nullptr, QUALITY_HELP},
-  {"digi_volume", PARAM_NUMBER,    "", "-1",    nullptr, "Vol:",     nullptr,   nullptr, "Digital sound volume (0 to 255)"},
-  {"midi_volume", PARAM_NUMBER,    "", "-1",    nullptr, "Vol:",     nullptr,   nullptr, "MIDI music volume (0 to 255)"},
-  {"digi_voices", PARAM_NUMBER,    "", "-1",    nullptr, "Chan:",    nullptr,   nullptr, DIGI_VOICES_HELP},
-  {"midi_voices", PARAM_NUMBER,    "", "-1",    nullptr, "Chan:",    nullptr,   nullptr, MIDI_VOICES_HELP},
-  {"flip_pan",    PARAM_SWITCH,    "", "0",     nullptr, "Pan:",     nullptr,   nullptr, "Reverses the left/right stereo placement"},
-  {"patches",     PARAM_FILE_PATH, "", "",      nullptr, "Patches:", "CFG;DAT", nullptr, PATCHES_HELP},
-  {nullptr,       0,               "", nullptr, nullptr, nullptr,    nullptr,   nullptr, nullptr},
+  {PARAM_DRIVER_ID, nullptr, "",         nullptr,   nullptr, "",                                         nullptr, nullptr, nullptr},
+  {PARAM_DRIVER_ID, nullptr, "",         nullptr,   nullptr, "",                                         nullptr, nullptr, nullptr},
+  {PARAM_NUMBER,    nullptr, "Qual:",    nullptr,   nullptr, QUALITY_HELP,                               nullptr, nullptr, nullptr},
+  {PARAM_NUMBER,    nullptr, "Vol:",     nullptr,   nullptr, "Digital sound volume (0 to 255)",          nullptr, nullptr, nullptr},
+  {PARAM_NUMBER,    nullptr, "Vol:",     nullptr,   nullptr, "MIDI music volume (0 to 255)",             nullptr, nullptr, nullptr},
+  {PARAM_NUMBER,    nullptr, "Chan:",    nullptr,   nullptr, DIGI_VOICES_HELP,                           nullptr, nullptr, nullptr},
+  {PARAM_NUMBER,    nullptr, "Chan:",    nullptr,   nullptr, MIDI_VOICES_HELP,                           nullptr, nullptr, nullptr},
+  {PARAM_SWITCH,    nullptr, "Pan:",     nullptr,   nullptr, "Reverses the left/right stereo placement", nullptr, nullptr, nullptr},
+  {PARAM_FILE_PATH, nullptr, "Patches:", "CFG;DAT", nullptr, PATCHES_HELP,                               nullptr, nullptr, nullptr},
+  {0,               nullptr, nullptr,    nullptr,   nullptr, nullptr,                                    nullptr, nullptr, nullptr},
 };
 // clang-format on
 
@@ -41,9 +43,12 @@ const char *sound_section(void) {
 }
 
 void convert_sound_params(sound_param *table) {
-  for (sound_param *row = table; row->key; row++) {
-    row->key = to_current_encoding(row->key);
-    row->default_value = to_current_encoding(row->default_value);
+  int n = 0;
+  for (sound_param *row = table; row->kind; row++) {
+    const setting_row *setting = section_setting("sound", n++);
+    row->key = to_current_encoding(setting->key);
+    row->value = setting->buffer;
+    row->default_value = to_current_encoding(setting->fallback);
     row->label = to_current_encoding(row->label);
     if (row->file_types) row->file_types = to_current_encoding(row->file_types);
     // previous_file is a buffer of its own, so it is converted in place.
@@ -59,12 +64,7 @@ void convert_sound_params(sound_param *table) {
 
 // ustrzcpy cuts at whole characters, so a long value never ends in half a character.
 static void copy_value(sound_param *row, const char *text) {
-  ustrzcpy(row->value, sizeof row->value, text);
-}
-
-void load_sound_params(void) {
-  for (sound_param *row = sound_params; row->key; row++)
-    copy_value(row, get_config_string(sound_section(), row->key, row->default_value));
+  ustrzcpy(row->value, SOUND_VALUE_SIZE, text);
 }
 
 void write_sound_params(int blank_empty) {

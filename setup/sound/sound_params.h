@@ -1,4 +1,4 @@
-// The table of the nine "sound" settings and the rules that move a row's text between the
+// The sound pages' table of the "sound" settings and the rules that move a row's text between the
 // table and the library's configuration.
 #pragma once
 
@@ -13,16 +13,18 @@ enum param_kind {
   PARAM_TEXT = 8
 };
 
+// One row per sound row of the settings table, in its order. The settings table names the key,
+// holds the value and gives its default: convert_sound_params binds each row to them.
 struct sound_param {
-  const char *key;  // a row without key ends the table
-  int kind;
-  char value[512];
-  const char *default_value;
+  int kind;  // a row of kind 0 ends the table
   int *detected_from;
   const char *label;
   const char *file_types;
   char *previous_file;
   const char *help;
+  const char *key;  // bound: null until then, and in the last row
+  char *value;      // bound: SOUND_VALUE_SIZE bytes of the settings table
+  const char *default_value;
 };
 
 extern sound_param sound_params[];
@@ -32,10 +34,8 @@ enum { ROW_DIGI_CARD = 0, ROW_MIDI_CARD = 1, ROW_QUALITY = 2 };
 // The section name "sound" in the current text encoding.
 const char *sound_section(void);
 
+// Binds every row to its setting, with the texts in the current encoding.
 void convert_sound_params(sound_param *table);
-// Fills every row from the current configuration, taking each row's default when the key is
-// missing.
-void load_sound_params(void);
 // Writes every row into section "sound"; with blank_empty an empty value is written as " ".
 void write_sound_params(int blank_empty);
 // Row text becomes what the library now reads for its key (empty default), cut to 511 bytes.

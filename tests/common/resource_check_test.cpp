@@ -11,14 +11,17 @@
 #include <fstream>
 #include <string>
 
+#include "support/scratch_folder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
 TEST(ResourceCheck, OnlyANameAnOpenWouldWaitOnIsReported) {
-  const fs::path home = fs::temp_directory_path() / ("vell-resources-" + std::to_string(getpid()));
+  const scratch_folder scratch("vell-resources");
+  ASSERT_FALSE(scratch.path().empty());
+  const fs::path home = scratch.path();
   const fs::path named = home / "named";  // the folder ALLEGRO names
-  fs::remove_all(home);
   fs::create_directories(named);
   setenv("HOME", home.c_str(), 1);
   setenv("ALLEGRO", named.c_str(), 1);
@@ -66,7 +69,6 @@ TEST(ResourceCheck, OnlyANameAnOpenWouldWaitOnIsReported) {
   EXPECT_EQ(check_startup_resources("setup"), 1);
   const std::string said = testing::internal::GetCapturedStderr();
   EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
-  fs::remove_all(home);
 }
 
 }  // namespace

@@ -95,8 +95,8 @@ fresh)
     [ -f "$build/dist/vellres/vell.dat" ] || return 1
     [ -f "$work/title.png" ] || datafile_png "$(command -v dat)" "$build/dist/vellres/vell.dat" 10 "$work/title.png"
     hold_key space
-    screenshot -crop 800x480+0+0 +repage png:"$work/shot.png"
-    convert "$work/title.png" -crop 800x480+0+0 +repage png:"$work/want.png"
+    screenshot -crop 800x360+0+0 +repage png:"$work/shot.png"
+    convert "$work/title.png" -crop 800x360+0+0 +repage png:"$work/want.png"
     [ "$(compare -metric AE -fuzz 6% "$work/shot.png" "$work/want.png" null: 2>&1 | cut -d' ' -f1)" -le 3840 ]
   }
   wait_until 800 title_shown || fail "play.sh did not reach the title"

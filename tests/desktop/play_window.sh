@@ -30,7 +30,7 @@ export_object 10  # the title
 quit_game() {
   press_region Escape "$work/object3.png" 160x28+300+100 differs
   # Below the best result, which the title shows at its top after a game.
-  press_region q "$work/object10.png" 800x440+0+40 same
+  press_region q "$work/object10.png" 800x320+0+40 same
   until_exit "$pid" "$E2E_EXIT_SECONDS" "hold_key Escape"
   [ "$status" != running ] || fail "the game did not quit"
   pid=""

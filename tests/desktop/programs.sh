@@ -69,10 +69,10 @@ game_to() {
     wait_until "$E2E_SETTLE_SECONDS" not_black || fail "the intro never showed"
     return
   fi
-  wait_region 90 "$work/object10.png" 800x480+0+0 same
+  wait_region 90 "$work/object10.png" 800x360+0+0 same
   [ "$state" = title ] && return
   play_started=$(now_us)  # before the P that starts play: no step of it comes earlier
-  press_region p "$work/object10.png" 800x480+0+0 differs
+  press_region p "$work/object10.png" 800x360+0+0 differs
   wait_region "$E2E_SETTLE_SECONDS" "$work/object3.png" 800x45+0+50 same
   [ "$state" = play ] && return
   press_region Escape "$work/object3.png" 160x28+300+100 differs

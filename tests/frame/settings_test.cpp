@@ -8,10 +8,10 @@
 #include <sstream>
 #include <string>
 
+#include "app/settings_load.h"
 #include "frame/notice.h"
 #include "frame_fixture.h"
 #include "settings/save_exit.h"
-#include "settings/settings_load.h"
 #include "settings/settings_table.h"
 #include "sound/sound_params.h"
 #include "support/file_bytes.h"
@@ -182,6 +182,25 @@ TEST_F(Settings, SaveKeepsOtherSectionsAndChangesOfOtherPrograms) {
   }
   EXPECT_EQ(file["sound"]["digi_card"], "ALSA");
   EXPECT_EQ(file["sound"]["patches"], "");
+}
+
+// The whole file after a save, byte for byte: the owned keys in the table's order, changed where
+// the library reads them and added at their section's end, every other byte as it was (no mouse
+// driver is installed here: the library's mouse type is -1).
+TEST_F(Settings, SaveGivesTheseBytes) {
+  load(
+      "# kept\n[system]\nkeyboard = de\n\n[sound]\nquality=2\npatches = /p.cfg\nother = 1\n"
+      "[joystick]\njoyname = x\n[graphics]\ngfx_card = XWIN\n");
+  snprintf(keyboard_setting, sizeof keyboard_setting, "fr");
+  find_param("digi_volume")->value[0] = 0;
+  EXPECT_EQ(save_and_exit(), 4);
+  flush_config_file();
+  EXPECT_EQ(read_bytes("allegro.cfg"),
+            "# kept\n[system]\nkeyboard = fr\nlanguage = en\n\n[sound]\nquality = 2\n"
+            "patches = /p.cfg\nother = 1\ndigi_card = -1\nmidi_card = -1\ndigi_volume =  \n"
+            "midi_volume = -1\ndigi_voices = -1\nmidi_voices = -1\nflip_pan = 0\n"
+            "[joystick]\njoyname = x\njoytype = 0\n[graphics]\ngfx_card = XWIN\n"
+            "[mouse]\nmouse = -1\n");
 }
 
 // A bitmap that cannot be made ends the program with status 1 and says why (without xmessage on

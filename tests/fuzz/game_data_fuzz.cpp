@@ -19,6 +19,9 @@
 
 namespace {
 
+// The game on the screen, as the program holds it.
+game_session session;
+
 enum { PLAY_STEPS = 400 };
 
 // Sweeps the catcher over the screen, so that objects are caught, bounced and lost.
@@ -43,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const std::string bytes(reinterpret_cast<const char *>(data), size);
   if (write_bytes("vellres/vell.dat", bytes) != 0) std::abort();
   const bool accepted = game_data_loadable();
-  if (load_game_data() != 0) {
+  if (load_game_data(&session.play) != 0) {
     // What the check accepts, the library must load.
     if (accepted) {
       std::fprintf(stderr, "game data: accepted by the check, refused by the library\n");
@@ -51,11 +54,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
     return 0;
   }
-  seed_random(size);
-  start_new_game();
+  seed_random(&session.play, size);
+  start_new_game(&session);
   for (int step = 0; step < PLAY_STEPS; ++step) {
-    play_event_sounds(game_step(&game_play, sweeping_mouse_x(step)));
-    draw_play_frame(&game_play);
+    play_event_sounds(game_step(&session.play, sweeping_mouse_x(step)));
+    draw_play_frame(&session.play);
   }
   unload_datafile(game_data);
   game_data = nullptr;

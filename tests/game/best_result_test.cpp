@@ -15,6 +15,8 @@
 #include <sstream>
 #include <string>
 
+#include "support/scratch_folder.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -51,19 +53,20 @@ bool in_child_as_nobody(const std::function<bool()> &body) {
 class BestResult : public ::testing::Test {
  protected:
   void SetUp() override {
-    char name[] = "/tmp/vell-best.XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    folder = name;
+    folder = make_scratch_folder("vell-best");
+    ASSERT_FALSE(folder.empty());
     path = folder + "/state/vell/best-result";
   }
   void TearDown() override {
+    if (folder.empty()) return;
     fs::permissions(folder, fs::perms::owner_all);
-    fs::remove_all(folder);
+    remove_scratch_folder(folder);
   }
   best_result record(best_result game, int expected_status = 0) {
     best_result merged = {-1, -1};
     char error[BEST_TEXT_SIZE] = "";
-    EXPECT_EQ(record_best_result(path.c_str(), game, &merged, error, sizeof error), expected_status)
+    EXPECT_EQ(record_best_result(path.c_str(), game, 0, &merged, error, sizeof error),
+              expected_status)
         << error;
     return merged;
   }
@@ -191,7 +194,7 @@ TEST_F(BestResult, AFolderThatCannotBeWrittenIsReportedAndTheOldFileStays) {
     best_result merged = {};
     char error[BEST_TEXT_SIZE] = "";
     // The game's better result cannot be kept, but is given back as the merge of both.
-    const int status = record_best_result(file.c_str(), {9, 1}, &merged, error, sizeof error);
+    const int status = record_best_result(file.c_str(), {9, 1}, 0, &merged, error, sizeof error);
     return status == -1 && std::string(error) == "Permission denied" && merged.level == 9 &&
            merged.saved == 8;
   }));
@@ -211,8 +214,10 @@ TEST_F(BestResult, GamesEndingAtOnceInSeveralProcessesLoseNoBetterFigure) {
         best_result merged;
         char error[BEST_TEXT_SIZE];
         const best_result game = {p * 1000 + g, p * 1000 + GAMES - g};
-        all_kept &= record_best_result(path.c_str(), game, &merged, error, sizeof error) == 0 &&
-                    merged.level >= game.level && merged.saved >= game.saved;
+        // Each waits for the others' turns, bounded.
+        all_kept &=
+            record_best_result(path.c_str(), game, 10000, &merged, error, sizeof error) == 0 &&
+            merged.level >= game.level && merged.saved >= game.saved;
       }
       _exit(all_kept ? 0 : 1);
     }

@@ -109,10 +109,11 @@ centred_logo() {
   logo_region=${w}x${h}+$x+$y
 }
 
-# A key that ends an intro screen, then whether the title is there.
+# A key that ends an intro screen, then whether the title is there (below the best result's line,
+# above the controls).
 space_to_title() {
   hold_key space
-  region_is "$title" 800x480+0+0 same
+  region_is "$title" 800x320+0+40 same
 }
 
 # A picture of the game's datafile, exported by the library's tool to $work/object<index>.png.
@@ -138,10 +139,10 @@ play)
   convert -size 800x600 xc:black png:"$work/black.png"
   wait_for_region 15 "$work/black.png" 16x10+572+550 same
   wait_for_region 15 "$work/black.png" 320x240+240+180 differs
-  wait_for_region 60 "$title" 800x480+0+0 same
+  wait_for_region 60 "$title" 800x360+0+0 same
   [ -e "$work/game/log.txt" ] && fail "log.txt of the earlier run is still there"
 
-  press_for_region p "$title" 800x480+0+0 differs
+  press_for_region p "$title" 800x360+0+0 differs
   # Play: the band between the counters and the highest arc shows the field's own picture.
   wait_for_region "$E2E_SETTLE_SECONDS" "$field" 800x45+0+50 same
   # The catcher follows the mouse from lane to lane.
@@ -153,12 +154,13 @@ play)
     wait_for_region "$E2E_SETTLE_SECONDS" "$work/with_catcher.png" "99x34+$left+565" same
   done
 
-  # Game over writes "GameOver" where play shows only the field.
+  # Game over writes "GameOver" where play shows only the field; right of the line of the game
+  # just played (and its "New best") the band below the top row is the field's own picture.
   press_for_region Escape "$field" 160x28+300+100 differs
-  wait_for_region "$E2E_SETTLE_SECONDS" "$field" 800x45+0+50 same
+  wait_for_region "$E2E_SETTLE_SECONDS" "$field" 150x45+650+50 same
 
   # Below the best result, which the title shows at its top after a game.
-  press_for_region q "$title" 800x440+0+40 same
+  press_for_region q "$title" 800x320+0+40 same
 
   until_exit "$pid" "$E2E_EXIT_SECONDS" "hold_key Escape"
   [ "$status" != running ] || fail "the game did not quit from the title on Esc"
@@ -188,17 +190,17 @@ intro-skip)
   # The animation plays in the middle of the library credits; P held from here on ends it.
   wait_for_region 15 "$work/black.png" 320x240+240+180 differs
   xdotool keydown p
-  wait_for_region 15 "$title" 800x480+0+0 same
+  wait_for_region 15 "$title" 800x360+0+0 same
   skipped=$(now_us)
   # Today's intro takes 15 s without input; skipped, the title comes within a few.
   [ $((skipped - shown)) -lt 12000000 ] || fail "the skipped intro took $(((skipped - shown) / 1000)) ms"
   # The title stays while P is held: a game would cover it at the next frame.
   deadline=$(($(now_us) + 1500000))
   while [ "$(now_us)" -lt "$deadline" ]; do
-    region_is "$title" 800x480+0+0 same || fail "the P held through the intro started a game"
+    region_is "$title" 800x360+0+0 same || fail "the P held through the intro started a game"
   done
   xdotool keyup p
-  press_for_region p "$title" 800x480+0+0 differs
+  press_for_region p "$title" 800x360+0+0 differs
   # Esc ends the game, Q goes back to the title, Esc quits.
   until_exit "$pid" "$E2E_EXIT_SECONDS" "hold_key Escape q Escape"
   [ "$status" != running ] || fail "the game did not quit"
@@ -232,7 +234,7 @@ best-result)
   region_is "$title" 400x40+0+0 same || fail "a best result was shown from a damaged file"
   [ "$(grep -c 'best result starts afresh' "$work/stderr")" -eq 1 ] ||
     fail "the damaged file was not told in one line"
-  press_for_region p "$title" 800x480+0+0 differs
+  press_for_region p "$title" 800x360+0+0 differs
   until_exit "$pid" "$E2E_EXIT_SECONDS" "hold_key Escape q Escape"
   [ "$status" = 0 ] || fail "the game ended with status $status"
   pid=""

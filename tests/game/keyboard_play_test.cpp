@@ -9,6 +9,9 @@
 
 namespace {
 
+// The game on the screen, as the program holds it.
+game_session session;
+
 // The catcher's left edge in each lane.
 const int CATCHER_IN_LANE[4] = {0, 170, 360, 540};
 const int KEYS[] = {KEY_LEFT, KEY_RIGHT, KEY_A, KEY_D, KEY_P};
@@ -17,13 +20,13 @@ class KeyboardPlay : public game_screen_test {
  protected:
   void SetUp() override {
     game_screen_test::SetUp();
-    start_new_game();
+    start_new_game(&session);
     // A move of the mouse, which gives it the lead whatever the test before left.
     move_mouse(420);
     frame(0, 0);
     move_mouse(400);
     frame(0, 1);
-    ASSERT_EQ(game_play.catcher_x, CATCHER_IN_LANE[2]);
+    ASSERT_EQ(session.play.catcher_x, CATCHER_IN_LANE[2]);
   }
   void TearDown() override { release_keys(); }
 
@@ -35,7 +38,7 @@ class KeyboardPlay : public game_screen_test {
     release_keys();
     if (held) key[held] = 1;
     logic_ticks = ticks;
-    run_loop_iteration();
+    run_loop_iteration(&session);
   }
   // A press: one frame down, then one up; a step runs in the frame of the press.
   static void press(int k) {
@@ -69,47 +72,47 @@ TEST_F(KeyboardPlay, EachPressMovesOneLane) {
   };
   for (const auto &p : presses) {
     press(p.key);
-    EXPECT_EQ(game_play.catcher_x, CATCHER_IN_LANE[p.lane]) << "key " << p.key;
-    EXPECT_EQ(game_play.catcher_lane, p.lane) << "key " << p.key;
+    EXPECT_EQ(session.play.catcher_x, CATCHER_IN_LANE[p.lane]) << "key " << p.key;
+    EXPECT_EQ(session.play.catcher_lane, p.lane) << "key " << p.key;
   }
 }
 
 // A key held over many frames and steps is one press.
 TEST_F(KeyboardPlay, AHeldKeyMovesOnce) {
   for (int n = 0; n < 10; ++n) frame(KEY_LEFT, 2);
-  EXPECT_EQ(game_play.catcher_lane, 1);
+  EXPECT_EQ(session.play.catcher_lane, 1);
   frame(0, 1);
-  EXPECT_EQ(game_play.catcher_lane, 1);
+  EXPECT_EQ(session.play.catcher_lane, 1);
 }
 
 // Presses in frames that run no step add up: the next step finds the catcher two lanes on.
 TEST_F(KeyboardPlay, PressesBetweenStepsAddUp) {
   press(KEY_LEFT);
-  ASSERT_EQ(game_play.catcher_lane, 1);
+  ASSERT_EQ(session.play.catcher_lane, 1);
   frame(KEY_RIGHT, 0);
   frame(0, 0);
   frame(KEY_D, 0);
   frame(0, 0);
-  EXPECT_EQ(game_play.catcher_lane, 1) << "the catcher moved without a step";
+  EXPECT_EQ(session.play.catcher_lane, 1) << "the catcher moved without a step";
   frame(0, 1);
-  EXPECT_EQ(game_play.catcher_lane, 3);
+  EXPECT_EQ(session.play.catcher_lane, 3);
 }
 
 // After the keys, a move of the mouse takes the catcher back to the mouse; the keys take it again
 // from the mouse's lane.
 TEST_F(KeyboardPlay, TheMouseTakesOverAgain) {
   press(KEY_RIGHT);
-  ASSERT_EQ(game_play.catcher_lane, 3);
+  ASSERT_EQ(session.play.catcher_lane, 3);
   frame(0, 3);
-  EXPECT_EQ(game_play.catcher_lane, 3) << "the mouse standing still took the catcher back";
+  EXPECT_EQ(session.play.catcher_lane, 3) << "the mouse standing still took the catcher back";
   move_mouse(100);
   frame(0, 1);
-  EXPECT_EQ(game_play.catcher_x, CATCHER_IN_LANE[1]);
+  EXPECT_EQ(session.play.catcher_x, CATCHER_IN_LANE[1]);
   move_mouse(450);
   frame(0, 1);
-  EXPECT_EQ(game_play.catcher_x, CATCHER_IN_LANE[2]);
+  EXPECT_EQ(session.play.catcher_x, CATCHER_IN_LANE[2]);
   press(KEY_LEFT);
-  EXPECT_EQ(game_play.catcher_x, CATCHER_IN_LANE[1]);
+  EXPECT_EQ(session.play.catcher_x, CATCHER_IN_LANE[1]);
 }
 
 // While the game is paused a press moves nothing, then or after the resume.
@@ -120,7 +123,7 @@ TEST_F(KeyboardPlay, APausedGameTakesNoPresses) {
   press(KEY_LEFT);
   frame(KEY_P, 1);
   frame(0, 1);
-  EXPECT_EQ(game_play.catcher_lane, 2);
+  EXPECT_EQ(session.play.catcher_lane, 2);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The game loop on a real screen: the state table with held keys, the tick catch-up, the frames.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -12,20 +13,37 @@
 #include "startup.h"
 #include "support/game_fixture.h"
 #include "support/game_screen_test.h"
+#include "support/scratch_folder.h"
 
 namespace {
+
+// The game on the screen, as the program holds it.
+game_session session;
 
 int glyph_of(char c) {
   return glyph_colour(c - 32);
 }
+
+// A state folder of the test's own for the best result, XDG_STATE_HOME while it lives.
+class state_folder {
+ public:
+  state_folder() : folder_("vell-loop-state") {
+    setenv("XDG_STATE_HOME", folder_.path().c_str(), 1);
+  }
+  ~state_folder() { unsetenv("XDG_STATE_HOME"); }
+  const std::string &path(void) const { return folder_.path(); }
+
+ private:
+  scratch_folder folder_;
+};
 
 class GameLoop : public game_screen_test {
  protected:
   void SetUp() override {
     game_screen_test::SetUp();
     logic_ticks = 0;
-    game_play = {};
-    begin_game(&game_play);
+    session.play = {};
+    begin_game(&session.play);
   }
   void hold(std::initializer_list<int> keys) {
     for (int k : {KEY_P, KEY_Q, KEY_ESC}) key[k] = 0;
@@ -76,12 +94,12 @@ TEST_F(GameLoop, StateTableWithHeldKeys) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
     game_state = c.from;
-    game_play.tries = c.tries_before;
+    session.play.tries = c.tries_before;
     hold(c.keys);
-    run_loop_iteration();
+    run_loop_iteration(&session);
     EXPECT_EQ(game_state, c.to);
     if (c.to == STATE_PLAY && c.from != STATE_PLAY) {
-      EXPECT_EQ(game_play.tries, 5);
+      EXPECT_EQ(session.play.tries, 5);
     }
   }
   hold({});
@@ -91,7 +109,7 @@ TEST_F(GameLoop, EscAndPOnTheTitleEndTheLoop) {
   game_font.visible = 0;
   game_state = STATE_TITLE;
   hold({KEY_P, KEY_ESC});
-  run_game_loop();
+  run_game_loop(&session);
   EXPECT_EQ(game_state, STATE_QUIT);
   EXPECT_TRUE(game_font.visible);
   hold({});
@@ -113,16 +131,16 @@ TEST_F(GameLoop, KeysHeldWhenTheIntroEndedActOnlyOnceReleased) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
     game_state = c.from;
-    game_play.tries = 0;
+    session.play.tries = 0;
     hold({c.key_held});
     ignore_held_keys();
-    for (int frame = 0; frame < 3; ++frame) run_loop_iteration();
+    for (int frame = 0; frame < 3; ++frame) run_loop_iteration(&session);
     EXPECT_EQ(game_state, c.from);
     hold({});
-    run_loop_iteration();
+    run_loop_iteration(&session);
     EXPECT_EQ(game_state, c.from);
     hold({c.key_held});
-    run_loop_iteration();
+    run_loop_iteration(&session);
     EXPECT_EQ(game_state, c.to_once_pressed_again);
   }
   // A key that was not held when the intro ended acts at once, beside one that was.
@@ -130,7 +148,7 @@ TEST_F(GameLoop, KeysHeldWhenTheIntroEndedActOnlyOnceReleased) {
   hold({KEY_Q});
   ignore_held_keys();
   hold({KEY_Q, KEY_P});
-  run_loop_iteration();
+  run_loop_iteration(&session);
   EXPECT_EQ(game_state, STATE_PLAY);
   hold({});
 }
@@ -138,43 +156,43 @@ TEST_F(GameLoop, KeysHeldWhenTheIntroEndedActOnlyOnceReleased) {
 TEST_F(GameLoop, NewGameDropsTheTicksOfTheTitleAndStepsOncePerTick) {
   game_state = STATE_TITLE;
   logic_ticks = 500;
-  game_play.tries = -3;
-  game_play.crossed_count = 9;
+  session.play.tries = -3;
+  session.play.crossed_count = 9;
   hold({KEY_P});
-  run_loop_iteration();
+  run_loop_iteration(&session);
   hold({});
   ASSERT_EQ(game_state, STATE_PLAY);
   EXPECT_EQ(logic_ticks.load(), 0);
-  EXPECT_EQ(game_play.tries, 5);
-  EXPECT_EQ(game_play.crossed_count, 0);
+  EXPECT_EQ(session.play.tries, 5);
+  EXPECT_EQ(session.play.crossed_count, 0);
 
-  run_loop_iteration();  // no tick yet: no step, the level counter still shows 0
-  EXPECT_EQ(game_play.level, 0);
-  EXPECT_FALSE(game_play.bouncers[0].active);
+  run_loop_iteration(&session);  // no tick yet: no step, the level counter still shows 0
+  EXPECT_EQ(session.play.level, 0);
+  EXPECT_FALSE(session.play.bouncers[0].active);
   EXPECT_EQ(getpixel(back_buffer, 10, 10), glyph_of('L'));
 
   logic_ticks = 3;
-  run_loop_iteration();
+  run_loop_iteration(&session);
   EXPECT_EQ(logic_ticks.load(), 0);
-  EXPECT_EQ(game_play.level, 1);
-  const bouncer &b = game_play.bouncers[0];
+  EXPECT_EQ(session.play.level, 1);
+  const bouncer &b = session.play.bouncers[0];
   EXPECT_TRUE(b.active);
   EXPECT_FLOAT_EQ(b.x, 30.0f + 3 * b.vx);  // three steps, one launch
 }
 
 TEST_F(GameLoop, LastTwoLostInOneCatchUpShowTriesMinusOne) {
   game_state = STATE_PLAY;
-  game_play.tries = 1;
+  session.play.tries = 1;
   for (int i : {0, 1}) {
-    bouncer &b = game_play.bouncers[i];
+    bouncer &b = session.play.bouncers[i];
     b.active = -1;
     b.x = 100.0f + 200 * i;
     b.y = 660.0f;
     b.vy = 5.0f;
   }
   logic_ticks = 2;
-  run_loop_iteration();
-  EXPECT_EQ(game_play.tries, -1);
+  run_loop_iteration(&session);
+  EXPECT_EQ(session.play.tries, -1);
   EXPECT_EQ(game_state, STATE_GAME_OVER);
 
   // The frame still is the play frame, with the counter at 649 ("Tries  -1" is 151 wide).
@@ -186,7 +204,7 @@ TEST_F(GameLoop, LastTwoLostInOneCatchUpShowTriesMinusOne) {
   const int minus_x = 649 + (14 + 1) + (17 + 1) + (7 + 1) + (15 + 1) + (14 + 1) + (22 + 1);
   EXPECT_EQ(getpixel(back_buffer, minus_x, 10), glyph_of('-'));
 
-  run_loop_iteration();  // the game-over screen: "GameOver" centred at x = 332, top 100
+  run_loop_iteration(&session);  // the game-over screen: "GameOver" centred at x = 332, top 100
   EXPECT_EQ(getpixel(back_buffer, 331, 100), field);
   EXPECT_EQ(getpixel(back_buffer, 332, 100), glyph_of('G'));
   EXPECT_EQ(getpixel(back_buffer, 400 - 34 / 2, 180), glyph_of('O'));  // "Or", two lines lower
@@ -195,50 +213,138 @@ TEST_F(GameLoop, LastTwoLostInOneCatchUpShowTriesMinusOne) {
 // The best result is drawn at the top left of the title and game-over screens, in the game's font,
 // and every other pixel of those screens stays as it was without it: no text of theirs moves.
 TEST_F(GameLoop, BestResultLineTouchesOnlyItsOwnCornerOfTheTitleAndGameOver) {
-  char folder[] = "/tmp/vell-loop-best.XXXXXX";
-  ASSERT_NE(mkdtemp(folder), nullptr);
-  setenv("XDG_STATE_HOME", folder, 1);
+  const state_folder folder;
+  ASSERT_FALSE(folder.path().empty());
   const char line[] = "Best: level 12, 45 saved";
   const int right = 10 + text_width(&game_font, line) + game_font.cell_w;
   for (int state : {STATE_TITLE, STATE_GAME_OVER}) {
     SCOPED_TRACE(state);
-    std::filesystem::remove_all(std::string(folder) + "/vell");
+    std::filesystem::remove_all(folder.path() + "/vell");
     start_keeping_best_result();  // no file: nothing is shown
     game_state = state;
-    run_loop_iteration();
+    run_loop_iteration(&session);
     BITMAP *without = create_bitmap(SCREEN_WIDTH, SCREEN_HEIGHT);
     blit(back_buffer, without, 0, 0, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
 
     end_of_game(12, 45);
     game_state = state;
-    run_loop_iteration();
+    run_loop_iteration(&session);
     EXPECT_EQ(getpixel(back_buffer, 10, 10), glyph_of('B'));
     int changed = 0;
     for (int y = 0; y < SCREEN_HEIGHT; ++y) {
       for (int x = 0; x < SCREEN_WIDTH; ++x) {
         if (getpixel(back_buffer, x, y) == getpixel(without, x, y)) continue;
         ++changed;
-        ASSERT_TRUE(x >= 10 && x < right && y >= 10 && y < 10 + game_font.cell_h)
+        // The game-over screen also shows the game that ended, one line lower.
+        const bool game_line = state == STATE_GAME_OVER && y >= 50 && y < 50 + game_font.cell_h;
+        ASSERT_TRUE((x >= 10 && x < right && y >= 10 && y < 10 + game_font.cell_h) || game_line)
             << "changed at " << x << "," << y;
       }
     }
     EXPECT_GT(changed, 0);
     destroy_bitmap(without);
   }
-  unsetenv("XDG_STATE_HOME");
-  std::filesystem::remove_all(folder);
+}
+
+// Each game ends on a screen that shows its own figures below the best result, and "New best"
+// beside them when either figure beat the best known before it.
+TEST_F(GameLoop, GameOverShowsTheGameBesideTheBestAndNewBestWhenAFigureImproved) {
+  const state_folder folder;
+  ASSERT_FALSE(folder.path().empty());
+  start_keeping_best_result();
+  game_state = STATE_GAME_OVER;
+  run_loop_iteration(&session);
+  EXPECT_EQ(getpixel(back_buffer, 10, 50), background_colour(DAT_PLAYFIELD))
+      << "a game's line before any game ended";
+  const struct {
+    const char *name;
+    int level, saved;
+    bool new_best;
+    const char *best_line;
+  } games[] = {
+      {"the first game",   3, 9,  true,  "Best: level 3, 9 saved" },
+      {"both lower",       2, 5,  false, "Best: level 3, 9 saved" },
+      {"the same figures", 3, 9,  false, "Best: level 3, 9 saved" },
+      {"more saved",       2, 10, true,  "Best: level 3, 10 saved"},
+      {"a higher level",   4, 1,  true,  "Best: level 4, 10 saved"},
+      {"nothing at all",   0, 0,  false, "Best: level 4, 10 saved"},
+  };
+  for (const auto &g : games) {
+    SCOPED_TRACE(g.name);
+    end_of_game(g.level, g.saved);
+    game_state = STATE_GAME_OVER;
+    run_loop_iteration(&session);
+    char line[64];
+    std::snprintf(line, sizeof line, "This game: level %d, %d saved", g.level, g.saved);
+    EXPECT_TRUE(shows_line(g.best_line, 10, 10));
+    EXPECT_TRUE(shows_line(line, 10, 50));
+    const int cue_x = 10 + text_width(&game_font, line) + game_font.cell_w;
+    EXPECT_EQ(shows_line("New best", cue_x, 50), g.new_best);
+    // The screen's own lines stay where they are.
+    EXPECT_TRUE(shows_centred_line("GameOver", 100));
+    EXPECT_TRUE(shows_centred_line("Press @Q' to quit.", 220));
+    // The title shows the best result but not the game.
+    game_state = STATE_TITLE;
+    run_loop_iteration(&session);
+    EXPECT_TRUE(shows_line(g.best_line, 10, 10));
+    EXPECT_EQ(getpixel(back_buffer, 10, 50), background_colour(DAT_TITLE));
+  }
+}
+
+// A game played to its end through the loop: the game-over screen shows the level it reached and
+// the objects it saved, as play left them.
+TEST_F(GameLoop, APlayedGameEndsOnItsOwnFigures) {
+  const state_folder folder;
+  ASSERT_FALSE(folder.path().empty());
+  start_keeping_best_result();
+  seed_random(&session.play, 7);
+  position_mouse(400, 300);  // the middle lane: the faster objects land there, the others miss
+  game_state = STATE_TITLE;
+  hold({KEY_P});
+  run_loop_iteration(&session);
+  hold({});
+  ASSERT_EQ(game_state, STATE_PLAY);
+  for (int frame = 0; frame < 20000 && game_state == STATE_PLAY; ++frame) {
+    logic_ticks = 10;
+    run_loop_iteration(&session);
+  }
+  ASSERT_EQ(game_state, STATE_GAME_OVER);
+  const int level = session.play.level, saved = session.play.crossed_count;
+  EXPECT_GE(level, 1);
+  run_loop_iteration(&session);
+  char line[64];
+  std::snprintf(line, sizeof line, "This game: level %d, %d saved", level, saved);
+  EXPECT_TRUE(shows_line(line, 10, 50)) << line;
+  EXPECT_TRUE(shows_line("New best", 10 + text_width(&game_font, line) + game_font.cell_w, 50));
+}
+
+// The title names the controls in lines of their own above its two prompts, which stay where
+// they are; the lines touch no row of the prompts.
+TEST_F(GameLoop, TitleNamesTheControlsAboveItsOwnLines) {
+  ASSERT_EQ(num_joysticks, 0);
+  game_state = STATE_TITLE;
+  run_loop_iteration(&session);
+  EXPECT_TRUE(shows_centred_line("Move: mouse, @Left'/@Right' or @A'/@D'", 450));
+  EXPECT_TRUE(shows_centred_line("Press @P' to play game.", 500));
+  EXPECT_TRUE(shows_centred_line("Press @ESC' to quit.", 540));
+  // Nothing of the controls reaches the prompts' rows: left of the first prompt they show only the
+  // picture.
+  const int prompt_left = 400 - text_width(&game_font, "Press @P' to play game.") / 2;
+  for (int y = 450 + game_font.cell_h; y < 600; ++y)
+    for (int x = 0; x < prompt_left; ++x)
+      ASSERT_EQ(getpixel(back_buffer, x, y), background_colour(DAT_TITLE)) << x << "," << y;
 }
 
 TEST_F(GameLoop, PlayFrameDrawsCountersObjectsAndCatchers) {
   game_state = STATE_PLAY;
-  bouncer &b = game_play.bouncers[2];
+  bouncer &b = session.play.bouncers[2];
   b.active = -1;
   b.frame = 2;
   b.angle = 0.0f;
   b.draw_x = 300;
   b.draw_y = 200;
-  game_play.catcher_x = 360;
-  run_loop_iteration();
+  session.play.catcher_x = 360;
+  run_loop_iteration(&session);
   EXPECT_EQ(getpixel(back_buffer, 664, 10), glyph_of('T'));
   EXPECT_EQ(getpixel(back_buffer, 10, 10), glyph_of('L'));
   const int sprite2 = getpixel(static_cast<BITMAP *>(game_data[DAT_BOUNCER_2].dat), 0, 0);
@@ -289,12 +395,12 @@ TEST_F(GameLoop, FieldScreensCopyEachObjectsRectangleToItsPlace) {
       {STATE_GAME_OVER, 739, 565, FIELD           },
       {STATE_GAME_OVER, 740, 599, FIELD           },
   };
-  game_play.catcher_x = 170;
+  session.play.catcher_x = 170;
   for (const auto &c : cases) {
     SCOPED_TRACE(testing::Message() << "state " << c.state << " at " << c.x << "," << c.y);
     game_state = c.state;
     clear_to_color(back_buffer, makecol(255, 0, 0));
-    run_loop_iteration();
+    run_loop_iteration(&session);
     const int wanted = c.object == FIELD
                            ? background_colour(DAT_PLAYFIELD)
                            : getpixel(static_cast<BITMAP *>(game_data[c.object].dat), 0, 0);
@@ -306,7 +412,7 @@ TEST_F(GameLoop, UnknownStateOnlyPresentsTheLastFrameAgain) {
   clear_to_color(back_buffer, makecol(255, 0, 255) ^ 0x0841);
   const int marker = getpixel(back_buffer, 400, 300);
   game_state = 7;
-  run_loop_iteration();
+  run_loop_iteration(&session);
   EXPECT_EQ(getpixel(back_buffer, 400, 300), marker);
   EXPECT_EQ(getpixel(screen, 400, 300), marker);
   EXPECT_EQ(getpixel(screen, 10, 10), marker);

@@ -45,8 +45,8 @@ int seen[EVENT_CROSSED + 1];
 
 TEST(NoAllocation, ThousandsOfPlaySteps) {
   ASSERT_EQ(start_game_without_screen(), 0);
-  seed_random(2024);
   static play_state play;
+  seed_random(&play, 2024);
   begin_game(&play);
 
   const size_t in_use_before = mallinfo2().uordblks;

@@ -19,10 +19,13 @@
 
 namespace {
 
+// The game on the screen, as the program holds it.
+game_session session;
+
 int steps_run;
 
 // Counts the steps the loop runs; answers as the loop would alone.
-int count_step(int tick_due, int *) {
+int count_step(const play_state &, int tick_due, int *) {
   if (tick_due) ++steps_run;
   return tick_due;
 }
@@ -64,14 +67,14 @@ class Pause : public game_screen_test {
  protected:
   void SetUp() override {
     game_screen_test::SetUp();
-    start_new_game();
+    start_new_game(&session);
     logic_ticks = 0;
-    run_loop_iteration();  // a frame with every key up: the next key down is a press
-    game_loop_hooks.before_step = count_step;
+    run_loop_iteration(&session);  // a frame with every key up: the next key down is a press
+    session.hooks.before_step = count_step;
     steps_run = 0;
   }
   void TearDown() override {
-    game_loop_hooks.before_step = nullptr;
+    session.hooks.before_step = nullptr;
     release_keys();
   }
   static void release_keys(void) {
@@ -81,7 +84,7 @@ class Pause : public game_screen_test {
   static void frame(int held, int ticks) {
     if (held) key[held] = 1;
     logic_ticks = ticks;
-    run_loop_iteration();
+    run_loop_iteration(&session);
   }
 };
 
@@ -104,10 +107,10 @@ TEST_F(Pause, TicksBeyondOneSecondAreDropped) {
       {827, 33}
   };
   for (const tick_case &c : cases) {
-    start_new_game();
+    start_new_game(&session);
     steps_run = 0;
     logic_ticks = c.waiting;
-    run_loop_iteration();
+    run_loop_iteration(&session);
     EXPECT_EQ(steps_run, c.steps) << c.waiting << " ticks waiting";
     EXPECT_EQ(logic_ticks.load(), 0) << c.waiting << " ticks waiting";
     EXPECT_EQ(game_state, STATE_PLAY);
@@ -119,20 +122,20 @@ TEST_F(Pause, PlayWaitsWithoutFocusAndGoesOnWhenItReturns) {
   ASSERT_TRUE(other.ready());
   ASSERT_TRUE(window_has_focus());
   logic_ticks = 3;
-  run_loop_iteration();
+  run_loop_iteration(&session);
   ASSERT_EQ(steps_run, 3);
 
   other.take_focus();
   ASSERT_TRUE(focus_becomes(false)) << "the library never reported the focus lost";
-  const std::string before = play_state_text(game_play);
+  const std::string before = play_state_text(session.play);
   for (int frame = 0; frame < 3; ++frame) {
     logic_ticks = 20;
-    run_loop_iteration();
+    run_loop_iteration(&session);
     EXPECT_EQ(logic_ticks.load(), 0) << "ticks counted while paused are kept";
   }
   EXPECT_EQ(steps_run, 3) << "a step ran while another window had the focus";
   EXPECT_EQ(game_state, STATE_PLAY);
-  EXPECT_EQ(play_state_text(game_play), before) << "the play state changed";
+  EXPECT_EQ(play_state_text(session.play), before) << "the play state changed";
 
   // "Paused" centred on the play frame: each glyph is a bar of its own colour at its cell's left.
   const int field = background_colour(DAT_PLAYFIELD);
@@ -148,11 +151,14 @@ TEST_F(Pause, PlayWaitsWithoutFocusAndGoesOnWhenItReturns) {
     pen += FONT_WIDTHS[*c - FONT_FIRST_CHAR] + 1;
   }
 
+  // Below it, how play goes on: the focus, not a key.
+  EXPECT_TRUE(shows_centred_line("Click the game to resume.", top + game_font.cell_h + 10));
+
   // Back to the game's window: play goes on from the same state, without the ticks of the pause.
   other.focus(_xwin.window);
   ASSERT_TRUE(focus_becomes(true)) << "the library never reported the focus back";
   logic_ticks = 2;
-  run_loop_iteration();
+  run_loop_iteration(&session);
   EXPECT_EQ(steps_run, 5);
   EXPECT_EQ(getpixel(back_buffer, left, top), field) << "\"Paused\" is still shown";
 }
@@ -164,7 +170,7 @@ TEST_F(Pause, TitleAndGameOverDoNotWaitForFocus) {
   ASSERT_TRUE(focus_becomes(false));
   game_state = STATE_TITLE;
   key[KEY_P] = 1;
-  run_loop_iteration();
+  run_loop_iteration(&session);
   EXPECT_EQ(game_state, STATE_PLAY) << "P on the title did not start a game";
   key[KEY_P] = 0;
   other.focus(_xwin.window);
@@ -176,7 +182,7 @@ TEST_F(Pause, TitleAndGameOverDoNotWaitForFocus) {
 TEST_F(Pause, PAndPausePauseAndResumeOnEachPress) {
   for (int pause_key : {KEY_P, KEY_PAUSE}) {
     SCOPED_TRACE(pause_key == KEY_P ? "P" : "Pause");
-    start_new_game();
+    start_new_game(&session);
     steps_run = 0;
     frame(0, 3);
     ASSERT_EQ(steps_run, 3);
@@ -185,14 +191,15 @@ TEST_F(Pause, PAndPausePauseAndResumeOnEachPress) {
     frame(pause_key, 5);  // the press pauses before the frame's steps
     EXPECT_EQ(steps_run, 3);
     EXPECT_TRUE(shows_paused());
-    const std::string paused_state = play_state_text(game_play);
+    const std::string paused_state = play_state_text(session.play);
     for (int n = 0; n < 3; ++n) frame(pause_key, 20);  // held: still one press
     release_keys();
     frame(0, 20);
     EXPECT_EQ(steps_run, 3) << "a step ran while paused";
     EXPECT_EQ(logic_ticks.load(), 0) << "ticks counted while paused are kept";
-    EXPECT_EQ(play_state_text(game_play), paused_state);
+    EXPECT_EQ(play_state_text(session.play), paused_state);
     EXPECT_TRUE(shows_paused());
+    EXPECT_TRUE(shows_centred_line("Press @P' to resume.", 300 - game_font.cell_h / 2 + 40));
     EXPECT_EQ(game_state, STATE_PLAY);
 
     frame(pause_key, 2);  // the next press resumes, without the ticks of the pause

@@ -28,7 +28,7 @@ class PlayRules : public ::testing::Test {
     begin_game(&play);
     events.clear();
     current_step = 0;
-    seed_random(12345);
+    seed_random(&play, 12345);
   }
 
   // Keeps what happened, each with the step it happened in.
@@ -220,7 +220,7 @@ TEST_F(PlayRules, TenInFlightLaunchNoMore) {
   ASSERT_EQ(events.size(), 10u);
   for (int i = 0; i < BOUNCER_COUNT; ++i) EXPECT_EQ(events[i].slot, i);
   for (bouncer &b : play.bouncers) b.x = 750.0f, b.y = 300.0f;  // every one high and far: allowed
-  ASSERT_TRUE(spawn_allowed(play));
+  ASSERT_TRUE(spawn_allowed(&play));
   const bouncer before = play.bouncers[9];
   spawn();
   EXPECT_EQ(events.size(), 10u);
@@ -258,11 +258,11 @@ TEST_F(PlayRules, SpawningWaitsForObjectsHighAndPastARandomPointByLevel) {
     play.bouncers[3].x = c.x;
     play.bouncers[3].y = c.y;
     int allowed = 0;
-    for (int i = 0; i < 500; ++i) allowed += spawn_allowed(play) ? 1 : 0;
+    for (int i = 0; i < 500; ++i) allowed += spawn_allowed(&play) ? 1 : 0;
     EXPECT_EQ(allowed > 0, c.ever_allowed);
   }
   for (bouncer &b : play.bouncers) b.active = 0;
-  EXPECT_TRUE(spawn_allowed(play));
+  EXPECT_TRUE(spawn_allowed(&play));
 }
 
 TEST_F(PlayRules, LevelFollowsTheCrossedObjects) {
@@ -286,7 +286,7 @@ TEST_F(PlayRules, RandomBetweenKeepsItsBoundsAtHalfWeight) {
   int counts[5] = {};
   const int draws = 40000;
   for (int i = 0; i < draws; ++i) {
-    const int v = random_between(3, 7);
+    const int v = random_between(&play, 3, 7);
     ASSERT_GE(v, 3);
     ASSERT_LE(v, 7);
     ++counts[v - 3];
@@ -294,9 +294,9 @@ TEST_F(PlayRules, RandomBetweenKeepsItsBoundsAtHalfWeight) {
   // Bounds at about 1/8 each, inner values at about 1/4.
   for (int i : {0, 4}) EXPECT_NEAR(counts[i] / double(draws), 0.125, 0.01);
   for (int i : {1, 2, 3}) EXPECT_NEAR(counts[i] / double(draws), 0.25, 0.01);
-  EXPECT_EQ(random_between(300, 300), 300);
+  EXPECT_EQ(random_between(&play, 300, 300), 300);
   for (int i = 0; i < 1000; ++i) {
-    const double r = random_real();
+    const double r = random_real(&play);
     ASSERT_GE(r, 0.0);
     ASSERT_LT(r, 1.0);
   }
@@ -304,8 +304,8 @@ TEST_F(PlayRules, RandomBetweenKeepsItsBoundsAtHalfWeight) {
 
 // A state after `steps` steps of the sweeping input from a new game, the generator seeded.
 play_state played(uint64_t seed, int steps) {
-  seed_random(seed);
   play_state state{};
+  seed_random(&state, seed);
   begin_game(&state);
   for (int i = 0; i < steps; ++i) game_step(&state, i * 37 % 800);
   return state;
@@ -314,10 +314,7 @@ play_state played(uint64_t seed, int steps) {
 // The record is all of play: one game copied midway goes on from the copy exactly as the
 // original would, and the same seed and input give the same game while another seed does not.
 TEST_F(PlayRules, TheRecordIsTheWholeGame) {
-  seed_random(7);
-  play_state original{};
-  begin_game(&original);
-  for (int i = 0; i < 1500; ++i) game_step(&original, i * 37 % 800);
+  play_state original = played(7, 1500);
   play_state copy = original;
   original = {};  // nothing of the copy's future may come from the original
   for (int i = 1500; i < 3000; ++i) game_step(&copy, i * 37 % 800);
@@ -326,14 +323,28 @@ TEST_F(PlayRules, TheRecordIsTheWholeGame) {
   EXPECT_NE(continued, play_state_text(played(8, 3000)));
 }
 
+// A copy taken mid-game and the original both go on, step for step side by side, and stay one
+// game: the unbroken run's. Nothing of a game, the generator included, lives outside its record.
+TEST_F(PlayRules, ACopyAndItsOriginalPlayOnAsOneGame) {
+  play_state original = played(7, 1500);
+  play_state copy = original;
+  for (int i = 1500; i < 3000; ++i) {
+    game_step(&original, i * 37 % 800);
+    game_step(&copy, i * 37 % 800);
+  }
+  const std::string unbroken = play_state_text(played(7, 3000));
+  EXPECT_EQ(play_state_text(original), unbroken);
+  EXPECT_EQ(play_state_text(copy), unbroken);
+}
+
 // A small game to the step, every figure of its dump worked out by hand. The first object,
 // never under the catcher, is lost in its 164th step; until then no other may follow it, as it
 // is never high and far at once. The next goes up in step 165 at the slow speed, so after step
 // 170 it has flown six steps: x = 30 + 6 * 1.3, y = 510 - 6 * 7.1 + 15 * 0.1, vy = -7.1 + 0.6,
 // six turns of 2, and it is drawn 49.5 and 54 up-left of its centre.
 TEST_F(PlayRules, DumpAfterTheFirstLoss) {
-  seed_random(3);
   play_state state{};
+  seed_random(&state, 3);
   begin_game(&state);
   int loss_step = 0;
   for (int i = 1; i <= 170; ++i) {

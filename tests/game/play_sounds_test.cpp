@@ -17,6 +17,9 @@
 
 namespace {
 
+// The game on the screen, as the program holds it.
+game_session session;
+
 // Half a second at the driver's 44100 frames a second outlasts each test sample with room for
 // the driver's latency; the file sink records faster than real time, so it comes soon.
 constexpr long MEASURED_FRAMES = 22050;
@@ -84,11 +87,11 @@ class PlaySounds : public ::testing::Test {
 
 // The launch of a game's first object, heard through the loop's step.
 TEST_F(PlaySounds, TheLoopPlaysTheLaunchOfTheFirstStep) {
-  start_new_game();
+  start_new_game(&session);
   const long offset = recording_size();
   logic_ticks = 1;
-  run_loop_iteration();
-  ASSERT_TRUE(game_play.bouncers[0].active);
+  run_loop_iteration(&session);
+  ASSERT_TRUE(session.play.bouncers[0].active);
   const channel_energy e = recorded_after(offset);
   EXPECT_GT(e.left, 2.0 * e.right) << "pan 64 is mostly left";
   EXPECT_GT(e.right, 0.0);

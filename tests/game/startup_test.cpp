@@ -17,6 +17,9 @@
 
 namespace {
 
+// The records the datafile's load resets.
+play_state play;
+
 // Runs each test in a scratch folder of its own, as the game's working directory.
 class LoadGameData : public ::testing::Test {
  protected:
@@ -34,7 +37,7 @@ class LoadGameData : public ::testing::Test {
 };
 
 TEST_F(LoadGameData, MissingDatafileIsLoggedWithCrLf) {
-  EXPECT_EQ(load_game_data(), -1);
+  EXPECT_EQ(load_game_data(&play), -1);
   EXPECT_EQ(game_data, nullptr);
   EXPECT_EQ(read_bytes("log.txt"), "Not dat file.\r\n");
   log_line("second");
@@ -47,7 +50,7 @@ TEST_F(LoadGameData, DatafileOfAnotherLayoutIsRefused) {
   DATAFILE *readable = load_datafile("vellres/vell.dat");
   ASSERT_NE(readable, nullptr) << "the fixture is a readable datafile";
   unload_datafile(readable);
-  EXPECT_EQ(load_game_data(), -1);
+  EXPECT_EQ(load_game_data(&play), -1);
   EXPECT_EQ(game_data, nullptr);
   EXPECT_EQ(read_bytes("log.txt"), "Not dat file.\r\n");
 }
@@ -60,7 +63,7 @@ TEST_F(LoadGameData, TheBuiltDatafileCutShortIsRefused) {
   for (const size_t size : {size_t{10}, whole.size() / 4, whole.size() / 2, whole.size() - 1}) {
     std::remove("log.txt");
     ASSERT_EQ(write_bytes("vellres/vell.dat", whole.substr(0, size)), 0);
-    EXPECT_EQ(load_game_data(), -1) << "cut to " << size;
+    EXPECT_EQ(load_game_data(&play), -1) << "cut to " << size;
     EXPECT_EQ(game_data, nullptr);
     EXPECT_EQ(read_bytes("log.txt"), "Not dat file.\r\n") << "cut to " << size;
   }
@@ -70,7 +73,7 @@ TEST_F(LoadGameData, TheBuiltDatafileLoadsInTheGamesLayout) {
   if (access(BUILT_GAME_DIR "/vellres/vell.dat", R_OK) != 0)
     GTEST_SKIP() << "vellres/vell.dat has not been built";
   ASSERT_EQ(chdir(BUILT_GAME_DIR), 0);
-  ASSERT_EQ(load_game_data(), 0);
+  ASSERT_EQ(load_game_data(&play), 0);
   EXPECT_NE(access("log.txt", F_OK), 0) << "a good load logs nothing";
   ASSERT_EQ(chdir(folder_.path().c_str()), 0);
 
@@ -84,7 +87,7 @@ TEST_F(LoadGameData, TheBuiltDatafileLoadsInTheGamesLayout) {
   EXPECT_EQ(game_font.bitmap, game_data[DAT_GLYPHS].dat);
   EXPECT_EQ(game_font.cell_w, 22);
   EXPECT_EQ(game_font.cell_h, 30);
-  for (const bouncer &b : game_play.bouncers) {
+  for (const bouncer &b : play.bouncers) {
     EXPECT_FALSE(b.active);
     EXPECT_EQ(b.sprite, game_data[DAT_BOUNCER_0].dat);
   }

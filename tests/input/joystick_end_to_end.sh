@@ -133,7 +133,7 @@ catcher_shown() {
   [ "$(compare -metric AE -fuzz 6% "$work/shot.png" "$work/expected.png" null: 2>&1 | cut -d' ' -f1)" -le 33 ]
 }
 title_shown() {
-  screenshot -crop 800x480+0+0 +repage png:"$work/shot.png"
+  screenshot -crop 800x360+0+0 +repage png:"$work/shot.png"
   [ "$(compare -metric AE -fuzz 6% "$work/shot.png" "$work/title.png" null: 2>&1 | cut -d' ' -f1)" -le 3840 ]
 }
 not_title_shown() { kill -0 "$pid" 2>/dev/null && ! title_shown; }
@@ -148,7 +148,7 @@ game_phase() {
   rm -f "$work/joystick.log"
   datafile_png "$dat" "$dist/vellres/vell.dat" 3 "$work/field.png"
   datafile_png "$dat" "$dist/vellres/vell.dat" 10 "$work/object10.png"
-  convert "$work/object10.png" -crop 800x480+0+0 +repage png:"$work/title.png"
+  convert "$work/object10.png" -crop 800x360+0+0 +repage png:"$work/title.png"
   datafile_png "$dat" "$dist/vellres/vell.dat" 12 "$work/object12.png"
   convert "$work/object12.png" -fuzz 3% -transparent '#ff00ff' png:"$work/catcher.png"
   export VELL_JOYSTICK_DEVICES="$work/js0:2:4" VELL_JOYSTICK_LOG="$work/joystick.log"

@@ -6,12 +6,12 @@
 
 #include <string>
 
+#include "app/settings_load.h"
 #include "frame/dialog_stack.h"
-#include "settings/save_exit.h"
-#include "settings/settings_load.h"
 #include "input/joystick_page.h"
 #include "input/mouse_page.h"
 #include "input_fixture.h"
+#include "settings/save_exit.h"
 #include "support/file_bytes.h"
 
 namespace {

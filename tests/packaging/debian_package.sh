@@ -5,9 +5,11 @@
 # removed with apt-get, which must leave no file of the package behind.
 # It installs into the machine it runs on, so it needs root; otherwise it says so and skips.
 # Usage: debian_package.sh SOURCE_DIR
-# VELL_PACKAGE_BUILD_OPTIONS sets DEB_BUILD_OPTIONS of the package build (default "nocheck
-# parallel=<cpus>": the suite has just run the same tests on the same sources, and CI's time is
-# short; "parallel=<cpus>" alone runs the package's own build-time tests too).
+# The package is built as the README tells a packager: dpkg-buildpackage -b -us -uc in a clean tree,
+# under the flags dpkg-buildflags gives, with the package's own build-time tests. Only the number
+# of jobs is set (DEB_BUILD_OPTIONS "parallel=<cpus>"), which changes neither what is built nor
+# what is tested; VELL_PACKAGE_BUILD_OPTIONS replaces that DEB_BUILD_OPTIONS ("nocheck" skips the
+# build-time tests, as a packager may).
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=lib.sh
@@ -58,13 +60,17 @@ if ! (cd "$work" && dpkg-source -b vell) >"$work/source.log" 2>&1; then
 fi
 
 step "dpkg-buildpackage -b -us -uc"
-options=${VELL_PACKAGE_BUILD_OPTIONS-nocheck parallel=$(nproc)}
+options=${VELL_PACKAGE_BUILD_OPTIONS-parallel=$(nproc)}
 if ! (cd "$work/vell" && DEB_BUILD_OPTIONS=$options dpkg-buildpackage -b -us -uc) >"$work/build.log" 2>&1; then
   tail -60 "$work/build.log" >&2
   fail "dpkg-buildpackage (DEB_BUILD_OPTIONS=$options)"
   finish
 fi
 check "the build makes $(basename "$deb")" test -f "$deb"
+if [[ " $options " != *" nocheck "* ]]; then
+  check "the build ran its build-time tests, and all passed" \
+    grep -Eq '^100% tests passed, 0 tests failed out of [1-9]' "$work/build.log"
+fi
 
 step "lintian"
 lint=$(lintian -I -E --pedantic --tag-display-limit 0 "$work/vell_${version}_${arch}.changes" \

@@ -11,19 +11,19 @@
 #include <sstream>
 #include <string>
 
-#include "display_choice.h"
-#include "present_geometry.h"
+#include "present/display_choice.h"
+#include "present/present_geometry.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
 class DisplayChoice : public ::testing::Test {
  protected:
   void SetUp() override {
-    char name[] = "/tmp/vell-choice.XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    folder = name;
+    folder = make_scratch_folder("vell-choice");
+    ASSERT_FALSE(folder.empty());
   }
-  void TearDown() override { std::system(("rm -rf '" + folder + "'").c_str()); }
+  void TearDown() override { remove_scratch_folder(folder); }
 
   void write(const std::string &name, const std::string &text) {
     std::ofstream(folder + "/" + name, std::ios::binary) << text;

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "present_geometry.h"
+#include "present/present_geometry.h"
 
 namespace {
 

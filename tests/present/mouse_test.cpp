@@ -13,10 +13,10 @@
 #include <string>
 #include <thread>
 
-#include "display_choice.h"
+#include "present/display_choice.h"
 #include "lanes.h"
 #include "play_rules.h"
-#include "present.h"
+#include "present/present.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 #include <thread>
 #include <vector>
 
-#include "display_choice.h"
-#include "present.h"
+#include "present/display_choice.h"
+#include "present/present.h"
 
 namespace {
 

@@ -50,7 +50,11 @@ start_game() {
 dumped_state() { tail -n +2 "$work/stdout"; }
 
 # check_timing STEPS: the one timing line of --timedemo: STEPS steps, at least as many frames, and
-# frames per second and milliseconds per frame that agree with the frames and seconds.
+# frames per second and milliseconds per frame that agree with the frames and seconds. Each figure
+# is judged within the precision it is printed with: the seconds and milliseconds carry three
+# decimals and the rate one, so each printed figure stands for a range half a last digit wide on
+# either side, and the rate and the milliseconds must lie in the ranges the frames and the
+# seconds' range allow.
 check_timing() {
   local line
   line=$(head -1 "$work/stdout")
@@ -58,8 +62,10 @@ check_timing() {
     fail "not a timing line: $line"
   echo "$line" | awk -v want="$1" '{ steps = $1; frames = $3; s = $6; fps = $8; ms = $10
     if (steps != want || frames < steps || s <= 0) exit 1
-    if (fps < 0.99 * frames / s || fps > 1.01 * frames / s) exit 1
-    if (ms < 0.99 * 1000 * s / frames || ms > 1.01 * 1000 * s / frames) exit 1 }' ||
+    s_low = s - 0.0005; s_high = s + 0.0005
+    if (s_low > 0 && fps - 0.05 > frames / s_low) exit 1
+    if (fps + 0.05 < frames / s_high) exit 1
+    if (ms + 0.0005 < 1000 * s_low / frames || ms - 0.0005 > 1000 * s_high / frames) exit 1 }' ||
     fail "the timing line does not add up for $1 steps: $line"
 }
 
@@ -124,8 +130,8 @@ play_session() {
   cp "$work/object3.png" "$work/field.png"
   convert "$work/object12.png" -fuzz 3% -transparent '#ff00ff' png:"$work/catcher.png"
   xdotool mousemove 400 300
-  wait_for_region 90 "$work/object10.png" 800x480+0+0 same
-  press_for_region p "$work/object10.png" 800x480+0+0 differs
+  wait_for_region 90 "$work/object10.png" 800x360+0+0 same
+  press_for_region p "$work/object10.png" 800x360+0+0 differs
   local lane mouse left
   for lane in "100 170" "400 360" "700 540" "400 360" "100 170" "700 540"; do
     read -r mouse left <<<"$lane"
@@ -152,7 +158,7 @@ play_session() {
   catcher_at 360
   press_for_region Escape "$work/field.png" 160x28+300+100 differs
   # Below the best result, which the title shows at its top after a recorded game.
-  press_for_region q "$work/object10.png" 800x440+0+40 same
+  press_for_region q "$work/object10.png" 800x320+0+40 same
   until_exit "$pid" "$E2E_EXIT_SECONDS" "hold_key Escape"
   [ "$status" != running ] || fail "the game did not quit from the title on Esc"
   pid=""
@@ -317,8 +323,8 @@ record)
   # Watched: the title, then play, the game-over screen (it stands a second or two), and the end by
   # itself.
   start_game --playdemo "$recorded"
-  wait_for_region 30 "$work/object10.png" 800x480+0+0 same
-  wait_for_region 30 "$work/object10.png" 800x480+0+0 differs
+  wait_for_region 30 "$work/object10.png" 800x360+0+0 same
+  wait_for_region 30 "$work/object10.png" 800x360+0+0 differs
   wait_for_region $((steps / 33 + 60)) "$work/field.png" 160x28+300+100 differs
   wait_exit "$pid" $((steps / 33 + 60))
   [ "$status" = 0 ] || fail "--playdemo: status $status"
@@ -327,7 +333,7 @@ record)
 
   # Esc ends the watching at once.
   start_game --playdemo "$recorded"
-  wait_for_region 30 "$work/object10.png" 800x480+0+0 same
+  wait_for_region 30 "$work/object10.png" 800x360+0+0 same
   until_exit "$pid" "$E2E_EXIT_SECONDS" "hold_key Escape"
   [ "$status" = 0 ] || fail "--playdemo stopped by Esc: status $status"
   pid=""

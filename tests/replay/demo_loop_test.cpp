@@ -16,10 +16,13 @@
 
 namespace {
 
+// The game on the screen, as the program holds it.
+game_session session;
+
 constexpr uint64_t SEED = 424242;
 
 std::string state_text(void) {
-  return play_state_text(game_play);
+  return play_state_text(session.play);
 }
 
 demo played;
@@ -35,13 +38,13 @@ class DemoLoop : public ::testing::Test {
     ASSERT_FALSE(scratch.path().empty());
     fresh_program();
   }
-  void TearDown() override { game_loop_hooks = {}; }
+  void TearDown() override { session.hooks = {}; }
 
   // The play state of a program that has just started.
   static void fresh_program(void) {
-    game_loop_hooks = {};
-    game_play = {};
-    reset_bouncers(&game_play);
+    session.hooks = {};
+    session.play = {};
+    reset_bouncers(&session.play);
     logic_ticks = 0;
     for (int k : {KEY_P, KEY_Q, KEY_ESC, KEY_PAUSE, KEY_LEFT, KEY_RIGHT}) key[k] = 0;
     game_state = STATE_TITLE;
@@ -51,7 +54,7 @@ class DemoLoop : public ::testing::Test {
   static void frame(std::initializer_list<int> keys, int ticks = 0) {
     for (int k : keys) key[k] = 1;
     logic_ticks = ticks;
-    run_loop_iteration();
+    run_loop_iteration(&session);
     for (int k : keys) key[k] = 0;
   }
 
@@ -61,9 +64,9 @@ class DemoLoop : public ::testing::Test {
   // together, which start a game and go to the title in one frame; Esc to quit. Returns the state
   // at the end.
   static std::string record_session(const std::string &path) {
-    seed_random(SEED);
-    start_demo_recording(path.c_str(), SEED, "vell test");
-    game_loop_hooks.no_retrace = true;  // the pace of the recorded frames plays no part
+    seed_random(&session.play, SEED);
+    start_demo_recording(path.c_str(), SEED, "vell test", &session.hooks);
+    session.hooks.no_retrace = true;  // the pace of the recorded frames plays no part
     frame({KEY_P});
     EXPECT_EQ(game_state, STATE_PLAY);
     for (int n = 0; game_state == STATE_PLAY && n < 20000; ++n) {
@@ -71,7 +74,7 @@ class DemoLoop : public ::testing::Test {
       frame({}, n % 10);
     }
     EXPECT_EQ(game_state, STATE_GAME_OVER) << "the first game was not lost";
-    EXPECT_LT(game_play.tries, 1);
+    EXPECT_LT(session.play.tries, 1);
     frame({KEY_P});
     for (int n = 0; n < 300; ++n) {
       mouse_x = 160 + n;
@@ -90,7 +93,7 @@ class DemoLoop : public ::testing::Test {
     frame({}, 2);
     frame({KEY_ESC}, 2);
     EXPECT_EQ(game_state, STATE_GAME_OVER);
-    EXPECT_GE(game_play.tries, 1);
+    EXPECT_GE(session.play.tries, 1);
     frame({KEY_P, KEY_Q});
     EXPECT_EQ(game_state, STATE_TITLE);
     frame({KEY_ESC});
@@ -109,7 +112,7 @@ class DemoLoop : public ::testing::Test {
 TEST_F(DemoLoop, RecordedSessionTimesToItsState) {
   const std::string path = scratch.file("session.demo");
   const std::string recorded = record_session(path);
-  ASSERT_EQ(finish_demo_recording(), 0);
+  ASSERT_EQ(finish_demo_recording(session.play), 0);
   load(path);
   EXPECT_EQ(played.seed, SEED);
   // Three games; only the one ended by Esc says so. P with Q is kept as the start it was. The
@@ -133,11 +136,11 @@ TEST_F(DemoLoop, RecordedSessionTimesToItsState) {
   EXPECT_EQ(lane_3_steps, 5);
 
   fresh_program();
-  seed_random(played.seed);
-  start_demo_playback(&played, DEMO_TIME);
+  seed_random(&session.play, played.seed);
+  start_demo_playback(&played, DEMO_TIME, &session.hooks);
   int paused_frames = 0;
   for (int n = 0; game_state != STATE_QUIT && n < 100000; ++n) {
-    run_loop_iteration();
+    run_loop_iteration(&session);
     paused_frames += game_state == STATE_PLAY && shows_paused_line();
   }
   const demo_result r = finish_demo_playback();
@@ -156,36 +159,36 @@ TEST_F(DemoLoop, RecordedSessionTimesToItsState) {
 TEST_F(DemoLoop, WatchingStepsByTheTicks) {
   const std::string path = scratch.file("watched.demo");
   const std::string recorded = record_session(path);
-  ASSERT_EQ(finish_demo_recording(), 0);
+  ASSERT_EQ(finish_demo_recording(session.play), 0);
   load(path);
 
   fresh_program();
-  seed_random(played.seed);
-  start_demo_playback(&played, DEMO_WATCH);
+  seed_random(&session.play, played.seed);
+  start_demo_playback(&played, DEMO_WATCH, &session.hooks);
   const int title_since = retrace_count;
   int n = 0;
-  for (; game_state == STATE_TITLE && n < 2000; ++n) run_loop_iteration();
+  for (; game_state == STATE_TITLE && n < 2000; ++n) run_loop_iteration(&session);
   EXPECT_EQ(game_state, STATE_PLAY);
   EXPECT_GE(retrace_count - title_since, 70) << "the title was not shown for a moment";
 
   // No tick, no step; three ticks, three steps.
-  const int before = game_play.tries;
+  const int before = session.play.tries;
   logic_ticks = 0;
-  run_loop_iteration();
+  run_loop_iteration(&session);
   demo_result r = finish_demo_playback();
   EXPECT_EQ(r.steps, 0);
   logic_ticks = 3;
-  run_loop_iteration();
+  run_loop_iteration(&session);
   r = finish_demo_playback();
   EXPECT_EQ(r.steps, 3);
-  EXPECT_EQ(game_play.tries, before);
+  EXPECT_EQ(session.play.tries, before);
 
   int paused_since = 0, paused_retraces = 0;
   for (n = 0; game_state != STATE_QUIT && n < 200000; ++n) {
     if (game_state == STATE_PLAY) logic_ticks = 4;
     // Read before the pass: the player takes its own time of the pause within the pass.
     const int pass_start = retrace_count;
-    run_loop_iteration();
+    run_loop_iteration(&session);
     const bool paused = game_state == STATE_PLAY && shows_paused_line();
     if (paused && !paused_since) paused_since = pass_start;
     if (!paused && paused_since && !paused_retraces) paused_retraces = retrace_count - paused_since;
@@ -200,12 +203,12 @@ TEST_F(DemoLoop, WatchingStepsByTheTicks) {
 TEST_F(DemoLoop, RealEscStopsThePlayback) {
   const std::string path = scratch.file("stopped.demo");
   record_session(path);
-  ASSERT_EQ(finish_demo_recording(), 0);
+  ASSERT_EQ(finish_demo_recording(session.play), 0);
   load(path);
   fresh_program();
-  seed_random(played.seed);
-  start_demo_playback(&played, DEMO_TIME);
-  for (int n = 0; n < 50; ++n) run_loop_iteration();
+  seed_random(&session.play, played.seed);
+  start_demo_playback(&played, DEMO_TIME, &session.hooks);
+  for (int n = 0; n < 50; ++n) run_loop_iteration(&session);
   EXPECT_EQ(game_state, STATE_PLAY);
   frame({KEY_ESC});
   EXPECT_EQ(game_state, STATE_QUIT);
@@ -221,15 +224,15 @@ TEST_F(DemoLoop, StepsAfterTheGameIsOverRunNoLongerThanTheGamesCatchUp) {
   enum { X = -5 };  // in no lane: every object is lost
   // The play rules alone: the step that loses the last try, and the state a second later.
   fresh_program();
-  seed_random(SEED);
-  start_new_game();
+  seed_random(&session.play, SEED);
+  start_new_game(&session);
   int losing_step = 0;
-  while (game_play.tries >= 1 && losing_step < DEMO_MAX_RUN) {
-    game_step(&game_play, X);
+  while (session.play.tries >= 1 && losing_step < DEMO_MAX_RUN) {
+    game_step(&session.play, X);
     ++losing_step;
   }
-  ASSERT_LT(game_play.tries, 1);
-  for (int n = 0; n < TICKS_PER_SECOND; ++n) game_step(&game_play, X);
+  ASSERT_LT(session.play.tries, 1);
+  for (int n = 0; n < TICKS_PER_SECOND; ++n) game_step(&session.play, X);
   const std::string a_second_later = state_text();
 
   const std::string text = "vell-demo 1\nprogram vell test\nseed " + std::to_string(SEED) +
@@ -238,9 +241,9 @@ TEST_F(DemoLoop, StepsAfterTheGameIsOverRunNoLongerThanTheGamesCatchUp) {
   char error[DEMO_ERROR_SIZE];
   ASSERT_EQ(parse_demo(text.data(), text.size(), &played, error, sizeof error), 0) << error;
   fresh_program();
-  seed_random(played.seed);
-  start_demo_playback(&played, DEMO_TIME);
-  for (int n = 0; game_state != STATE_QUIT && n < 100000; ++n) run_loop_iteration();
+  seed_random(&session.play, played.seed);
+  start_demo_playback(&played, DEMO_TIME, &session.hooks);
+  for (int n = 0; game_state != STATE_QUIT && n < 100000; ++n) run_loop_iteration(&session);
   EXPECT_EQ(game_state, STATE_QUIT);
   const demo_result r = finish_demo_playback();
   EXPECT_EQ(r.steps, losing_step + TICKS_PER_SECOND);
@@ -252,11 +255,11 @@ TEST_F(DemoLoop, StepsAfterTheGameIsOverRunNoLongerThanTheGamesCatchUp) {
 TEST_F(DemoLoop, NoGameNoDemo) {
   const std::string path = scratch.file("never.demo");
   std::remove(path.c_str());
-  start_demo_recording(path.c_str(), SEED, "vell test");
+  start_demo_recording(path.c_str(), SEED, "vell test", &session.hooks);
   frame({});
   frame({KEY_ESC});
   EXPECT_EQ(game_state, STATE_QUIT);
-  EXPECT_EQ(finish_demo_recording(), -1);
+  EXPECT_EQ(finish_demo_recording(session.play), -1);
   EXPECT_EQ(std::fopen(path.c_str(), "r"), nullptr);
 }
 

@@ -100,8 +100,8 @@ void trace_step(int step, const play_state &before, const play_state &after,
 std::vector<std::string> run_play(uint64_t seed, int steps, const mouse_chooser &choose,
                                   std::vector<int> *used) {
   if (start_game_without_screen() != 0) std::abort();
-  seed_random(seed);
   play_state play{};
+  seed_random(&play, seed);
   begin_game(&play);
   std::vector<std::string> trace;
   for (int step = 1; step <= steps; ++step) {

@@ -114,8 +114,8 @@ demo converted;
 // BASE.demo and the state the rules end in, as --dump-state prints it, into BASE.state.
 bool write_demo(const std::string &base, uint64_t seed, int steps, const mouse_chooser &choose) {
   if (start_game_without_screen() != 0) return false;
-  seed_random(seed);
   play_state play{};
+  seed_random(&play, seed);
   begin_game(&play);
   converted.seed = seed;
   std::snprintf(converted.program, sizeof converted.program, "vell %s", VELL_VERSION);

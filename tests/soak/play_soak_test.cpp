@@ -49,8 +49,8 @@ void check_records(const play_state &play, long step, fault_log *faults) {
 
 TEST(PlaySoak, MillionRandomStepsKeepEveryInvariant) {
   ASSERT_EQ(start_game_without_screen(), 0);
-  seed_random(1234567);
   static play_state play;
+  seed_random(&play, 1234567);
   begin_game(&play);
   std::mt19937 engine(7654321);
   std::uniform_int_distribution<int> any_x(-40, 840);

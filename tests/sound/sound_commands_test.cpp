@@ -11,7 +11,7 @@
 #include "sound/autodetect.h"
 #include "sound/driver_dialog.h"
 #include "sound/sound_params.h"
-#include "sound/sound_test.h"
+#include "sound/sound_test_page.h"
 #include "sound_fixture.h"
 #include "support/file_bytes.h"
 

@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "app/main_menu.h"
+#include "app/settings_load.h"
 #include "app/startup.h"
 #include "frame/dialog_stack.h"
-#include "settings/settings_load.h"
 #include "sound/driver_dialog.h"
 #include "sound/param_dialog.h"
 #include "sound/sound_params.h"
-#include "sound/sound_test.h"
+#include "sound/sound_test_page.h"
 #include "support/file_bytes.h"
 
 // Where the pointer waits while the tests drive keys: off every object of the sound dialogs.

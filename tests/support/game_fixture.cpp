@@ -97,6 +97,20 @@ std::string play_state_text(const play_state &state) {
   return copy;
 }
 
+bool shows_line(const char *text, int x, int y) {
+  int pen = x;
+  for (const char *c = text; *c; ++c) {
+    const int k = *c - 32;
+    if (getpixel(back_buffer, pen, y) != glyph_colour(k)) return false;
+    pen += game_font.widths[k] + 1;
+  }
+  return true;
+}
+
+bool shows_centred_line(const char *text, int y) {
+  return shows_line(text, SCREEN_WIDTH / 2 - text_width(&game_font, text) / 2, y);
+}
+
 bool shows_paused_line(void) {
   const int left = SCREEN_WIDTH / 2 - text_width(&game_font, "Paused") / 2;
   const int top = SCREEN_HEIGHT / 2 - game_font.cell_h / 2;

@@ -36,6 +36,11 @@ void free_game_data(void);
 
 // The play state as --dump-state prints it.
 std::string play_state_text(const play_state &state);
+// Whether back_buffer holds text drawn in the game's font with its first character at (x, y):
+// every character's glyph bar at its pen position, as the fixture's sheet draws them.
+bool shows_line(const char *text, int x, int y);
+// The same for a line centred on the frame as the game centres its lines, its top at y.
+bool shows_centred_line(const char *text, int y);
 // Whether back_buffer holds "Paused" centred on the frame, as the fixture's font draws it (its
 // first glyph's bar at the line's top left).
 bool shows_paused_line(void);

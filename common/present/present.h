@@ -6,7 +6,6 @@
 
 #include <allegro.h>
 
-#include "display_choice.h"
 #include "present_geometry.h"
 
 struct present_setup {

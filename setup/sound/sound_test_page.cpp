@@ -1,5 +1,5 @@
 // "Test": installs sound from the working configuration and plays the test tune and sound.
-#include "sound_test.h"
+#include "sound_test_page.h"
 
 #include <allegro.h>
 

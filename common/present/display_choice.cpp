@@ -9,10 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "input_file.h"
 #include "option_table.h"
 #include "present_geometry.h"
-#include "small_file.h"
+#include "settings_lines.h"
 
 display_request display_options = {-1, 0, 0, 0, -1};
 
@@ -27,6 +26,8 @@ const char HELP_LOOK[] = "sharp (the default), integer (whole multiples only) or
 namespace {
 
 enum { SCALE_MAX = 16, SIZE_MAX_PIXELS = 16384 };
+// How long a change of the choice waits for another program's hold on the folder's lock.
+constexpr long CHOICE_LOCK_WAIT_MS = 200;
 
 int misuse(const char *what, const char *value) {
   std::fprintf(stderr, "%s: %s, not \"%s\"; see %s --help\n", program_invocation_short_name, what,
@@ -55,15 +56,8 @@ int find_look(const char *name) {
   return -1;
 }
 
-// Blanks cut from both ends of text[from, to).
-std::string trimmed(const std::string &text, size_t from, size_t to) {
-  while (from < to && (text[from] == ' ' || text[from] == '\t' || text[from] == '\r')) ++from;
-  while (to > from && (text[to - 1] == ' ' || text[to - 1] == '\t' || text[to - 1] == '\r')) --to;
-  return text.substr(from, to - from);
-}
-
-// One "name = value" line into *choice; the problem, or null.
-const char *read_line(const std::string &name, const std::string &value, display_choice *choice) {
+const char *read_line(const std::string &name, const std::string &value, void *record) {
+  display_choice *choice = static_cast<display_choice *>(record);
   if (name == "screen") {
     if (value == "window") return choice->windowed = true, nullptr;
     if (value == "full screen") return choice->windowed = false, nullptr;
@@ -136,30 +130,8 @@ std::string display_choice_path(const char *file_name) {
 }
 
 int read_display_choice(const char *path, display_choice *choice, std::string *error) {
-  std::string text;
-  const int status = read_input_file(path, SMALL_FILE_CAP, 0, &text);
-  if (status == ENOENT) return 0;
-  if (status != 0) {
-    *error = std::string(path) + ": " + input_error_text(status, SMALL_FILE_CAP);
-    return -1;
-  }
   display_choice read = *choice;
-  size_t at = 0;
-  for (int number = 1; at < text.size(); ++number) {
-    size_t end = text.find('\n', at);
-    if (end == std::string::npos) end = text.size();
-    const std::string line = trimmed(text, at, end);
-    at = end + 1;
-    if (line.empty() || line[0] == '#') continue;
-    const size_t equals = line.find('=');
-    const char *problem = "no \"name = value\"";
-    if (equals != std::string::npos)
-      problem = read_line(trimmed(line, 0, equals), trimmed(line, equals + 1, line.size()), &read);
-    if (problem) {
-      *error = std::string(path) + ": line " + std::to_string(number) + ": " + problem;
-      return -1;
-    }
-  }
+  if (read_settings_lines(path, read_line, &read, error) != 0) return -1;
   *choice = read;
   return 0;
 }
@@ -177,14 +149,6 @@ std::string display_choice_text(const display_choice &choice) {
 }
 
 int write_display_choice(const char *path, const display_choice &choice, std::string *error) {
-  // The folder is opened before anything changes, so that a folder that cannot be synced fails
-  // with the file as it was.
-  int failure = make_private_folders(path);
-  const int folder_fd = failure ? -1 : open_parent_folder(path);
-  if (!failure && folder_fd < 0) failure = errno;
-  if (!failure) failure = replace_small_file(path, folder_fd, display_choice_text(choice), 0666);
-  if (folder_fd >= 0) close(folder_fd);
-  if (failure == 0) return 0;
-  *error = std::string(path) + ": " + std::strerror(failure);
-  return -1;
+  // Written when a key or a resize changes the choice, so the lock is waited for only briefly.
+  return write_settings_file(path, display_choice_text(choice), CHOICE_LOCK_WAIT_MS, error);
 }

@@ -1,5 +1,5 @@
 // The setup's start-up read of allegro.cfg into the settings table's buffers.
-#include "settings/settings_load.h"
+#include "app/settings_load.h"
 
 #include <allegro.h>
 

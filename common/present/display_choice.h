@@ -36,12 +36,14 @@ extern const char *const LOOK_NAMES[];
 std::string display_choice_path(const char *file_name);
 
 // Reads the file into *choice. 0 when it was read or is missing (then *choice is untouched); -1
-// when it cannot be read or is damaged: *choice is untouched and error holds one line.
+// when it cannot be read, is damaged or is a symbolic link: *choice is untouched and error holds
+// one line.
 int read_display_choice(const char *path, display_choice *choice, std::string *error);
 
 // The file's text for a choice.
 std::string display_choice_text(const display_choice &choice);
 
-// Replaces the file atomically (temporary file, sync, rename), making its folder when missing.
-// 0, or -1 with one line in error; on an error the old file is untouched.
+// Replaces the file atomically under its folder's lock (temporary file, sync, rename, folder
+// sync), making its folder when missing. 0; 1 when the new file is in place but its folder could
+// not be synced, with one line in error; -1 with one line in error, the old file untouched.
 int write_display_choice(const char *path, const display_choice &choice, std::string *error);

@@ -1,0 +1,191 @@
+// The real screen's mode: window or full screen at the desktop's resolution and depth, the
+// window's size in the work area, and the switches that keep the frame and save the choice.
+#include "present_mode.h"
+
+#include <cstdio>
+#include <string>
+
+#include "present_hooks.h"
+#include "present_record.h"
+#include "present_render.h"
+
+namespace {
+
+// The window of the choice: its remembered size while it fits the work area, else the largest
+// whole multiple that does.
+void window_size(int *w, int *h) {
+  const display_choice &choice = present.choice;
+  const present_setup &setup = present.setup;
+  int aw, ah;
+  work_area(&aw, &ah);
+  if (choice.window_w > 0 && choice.window_h > 0 && choice.window_w <= aw &&
+      choice.window_h <= ah) {
+    *w = choice.window_w, *h = choice.window_h;
+    return;
+  }
+  const int n = whole_multiple(setup.frame_w, setup.frame_h, aw, ah);
+  *w = n * setup.frame_w, *h = n * setup.frame_h;
+}
+
+// The screen of w x h: in the frame's own depth when it is the frame's size (the frame is then
+// copied as it is), else in the desktop's. The library's 15 and 16-bit pixel layouts are its own
+// defaults, red and blue the other way round, until a mode of that depth is set: a program that
+// started on a screen of the desktop's depth made its pictures in the defaults, so a mode of the
+// frame's depth would show them with red and blue swapped; its frame-size screens keep the
+// desktop's depth. 0 and the depth set, or -1.
+int set_mode(int driver, int w, int h, int *depth) {
+  const present_setup &setup = present.setup;
+  const bool frame_size =
+      w == setup.frame_w && h == setup.frame_h &&
+      (setup.frame_depth == 8 || !present.picture.frame || present.screen.frame_layout_from_mode);
+  const int depths[] = {frame_size ? setup.frame_depth : desktop_color_depth(),
+                        frame_size ? setup.fallback_depth : 0};
+  for (int d : depths) {
+    if (d <= 0) continue;
+    set_color_depth(d);
+    if (set_gfx_mode(driver, w, h, 0, 0) == 0) {
+      keep_pointer_unwarped();
+      *depth = d;
+      return 0;
+    }
+  }
+  return -1;
+}
+
+// "an 800x600 window", "a 1600x1200 window".
+const char *article(int w) {
+  return std::to_string(w)[0] == '8' ? "an" : "a";
+}
+
+void save_choice(void) {
+  if (present.choice_path.empty()) return;
+  std::string error;
+  const int written = write_display_choice(present.choice_path.c_str(), present.choice, &error);
+  if (written < 0)
+    std::fprintf(stderr, "%s: the display choice was not saved: %s\n", present.setup.program,
+                 error.c_str());
+  if (written > 0) std::fprintf(stderr, "%s: %s\n", present.setup.program, error.c_str());
+}
+
+}  // namespace
+
+int set_choice_mode(bool announce) {
+  const present_setup &setup = present.setup;
+  int depth = 0;
+  char refusal[ALLEGRO_ERROR_SIZE] = "";
+  const int full_driver = GFX_AUTODETECT_FULLSCREEN;
+  int w, h;
+  bool full = !present.choice.windowed;
+  if (full) {
+    get_desktop_resolution(&w, &h);
+    if (set_mode(full_driver, w, h, &depth) != 0) {
+      std::snprintf(refusal, sizeof refusal, "%s", allegro_error);
+      full = false;
+    }
+  }
+  if (!full) {
+    window_size(&w, &h);
+    if (set_mode(GFX_AUTODETECT_WINDOWED, w, h, &depth) != 0) {
+      if (refusal[0]) {
+        if (announce)
+          std::fprintf(stderr, "%s: no screen: full screen (%s), window of %dx%d (%s).\n",
+                       setup.program, refusal, w, h, allegro_error);
+        return -1;
+      }
+      std::snprintf(refusal, sizeof refusal, "%s", allegro_error);
+      get_desktop_resolution(&w, &h);
+      if (set_mode(full_driver, w, h, &depth) != 0) {
+        if (announce)
+          std::fprintf(stderr, "%s: no screen: window (%s), full screen (%s).\n", setup.program,
+                       refusal, allegro_error);
+        return -1;
+      }
+      full = true;
+    }
+  }
+  present.screen.windowed = !full;
+  if (!full) let_window_resize(setup.minimum_w, setup.minimum_h);
+  if (announce) {
+    if (full && refusal[0])
+      std::fprintf(stderr, "%s: window refused (%s); ", setup.program, refusal);
+    else if (!full && refusal[0])
+      std::fprintf(stderr, "%s: full screen refused (%s); ", setup.program, refusal);
+    else
+      std::fprintf(stderr, "%s: ", setup.program);
+    if (full)
+      std::fprintf(stderr, "playing full screen, %dx%d at %d bits per pixel.\n", w, h, depth);
+    else
+      std::fprintf(stderr, "playing in %s %dx%d window at %d bits per pixel.\n", article(w), w, h,
+                   depth);
+  }
+  return 0;
+}
+
+void switch_mode(void) {
+  PALETTE palette;
+  get_palette(palette);
+  const bool was_shown = pointer_on_screen();
+  {
+    std::lock_guard<std::mutex> hold(present.threads.lock);
+    leave_frame();
+    const bool wanted = present.choice.windowed;
+    if (set_choice_mode(false) != 0 || present.screen.windowed != wanted)
+      std::fprintf(stderr, "%s: the %s could not be set: %s\n", present.setup.program,
+                   wanted ? "window" : "full screen", allegro_error);
+    present.choice.windowed = present.screen.windowed;
+    enter_frame();
+    lay_out();
+  }
+  set_palette(palette);
+  if (present.setup.after_mode) present.setup.after_mode();
+  if (was_shown) show_mouse(screen);
+  {
+    std::lock_guard<std::mutex> hold(present.threads.lock);
+    render(true);
+  }
+  save_choice();
+}
+
+void toggle_mode(void) {
+  present.choice.windowed = !present.screen.windowed;
+  switch_mode();
+}
+
+void step_window(int step) {
+  if (step == 0 || !present.screen.windowed) return;
+  const present_setup &setup = present.setup;
+  const BITMAP *real = present.screen.real;
+  int aw, ah;
+  work_area(&aw, &ah);
+  const int most = whole_multiple(setup.frame_w, setup.frame_h, aw, ah);
+  const int below = whole_multiple(setup.frame_w, setup.frame_h, real->w, real->h);
+  const bool exact = below * setup.frame_w == real->w && below * setup.frame_h == real->h;
+  // A window between two multiples steps to the nearer one in the asked direction.
+  int n = step > 0 ? below + step : (exact ? below : below + 1) + step;
+  n = n < 1 ? 1 : n > most ? most : n;
+  present.choice.window_w = n * setup.frame_w;
+  present.choice.window_h = n * setup.frame_h;
+  if (present.choice.window_w != real->w || present.choice.window_h != real->h) switch_mode();
+}
+
+void follow_window_size(void) {
+  present_screen &s = present.screen;
+  if (!s.windowed) return;
+  if (static_cast<unsigned>(retrace_count - s.resize_poll_time) < 14u) return;
+  s.resize_poll_time = retrace_count;
+  int w, h;
+  if (!managed_window_size(&w, &h)) return;
+  if (w == s.real->w && h == s.real->h) {
+    s.resize_pending_w = s.resize_pending_h = 0;
+    return;
+  }
+  if (w != s.resize_pending_w || h != s.resize_pending_h) {
+    s.resize_pending_w = w, s.resize_pending_h = h;
+    return;
+  }
+  s.resize_pending_w = s.resize_pending_h = 0;
+  const present_setup &setup = present.setup;
+  present.choice.window_w = w < setup.minimum_w ? setup.minimum_w : w;
+  present.choice.window_h = h < setup.minimum_h ? setup.minimum_h : h;
+  switch_mode();
+}

@@ -1,0 +1,16 @@
+// The real screen's mode: window or full screen, the window's size in the work area, the
+// switches between them and the choice saved after each.
+#pragma once
+
+// Sets the screen of the choice, falling back from a refused full screen to a window and back;
+// with announce, one line on stderr tells what was set. 0, or -1 with the library's error.
+int set_choice_mode(bool announce);
+// A new mode for the choice, the frame and everything on it kept; the choice is saved.
+void switch_mode(void);
+// Window and full screen swapped (Alt+Enter, F11).
+void toggle_mode(void);
+// The window stepped by step whole multiples of the frame (Ctrl+Plus, Ctrl+Minus).
+void step_window(int step);
+// A window the window manager resized, once its size has held for one poll, gets a mode of that
+// size.
+void follow_window_size(void);
