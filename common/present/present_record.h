@@ -52,7 +52,10 @@ struct present_pointer {
   int scale;
   int last_x, last_y;  // where it was drawn last
   bool last_shown;
-  BITMAP *mouse_range_for;  // the real screen the library's mouse range was set for
+  BITMAP *mouse_range_for;          // the real screen the library's mouse range was set for
+  MOUSE_DRIVER *real_mouse_driver;  // the library's mouse driver
+  MOUSE_DRIVER mouse_driver;        // a copy in its place that tells the present of range calls
+  bool ranging;                     // the range call is the present's own
 };
 
 // What the present's own files call back into the entry points from the library's hooks.

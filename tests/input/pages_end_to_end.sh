@@ -72,10 +72,13 @@ click_parked() {
   xdotool sleep 0.1 mousedown 1 sleep 0.2 mouseup 1 sleep 0.1 mousemove "${p% *}" "${p#* }"
 }
 
-# step NAME X Y: a click on the frame's pixel X, Y. The pointer goes there first, which gives the
-# object there the focus, and back to its parking place; then the click is made and the pointer
-# parked at once. Once the picture has settled, a click that changed nothing, which leaves it as it
-# was between the two, is made again. The picture the click brought is saved.
+# step NAME X Y [LX LY]: a click on the frame's pixel X, Y. The pointer goes there first, which
+# gives the object there the focus, and back to its parking place; then the click is made and the
+# pointer parked at once. Once the picture has settled, a click that changed nothing, which leaves
+# it as it was between the two, is made again. With LX LY, a click whose work takes a while (the
+# sound drivers' start) has brought its picture once the frame's pixel LX, LY is lit: the border of
+# the alert's button or of the page's first button, where the menu is dark. The picture the click
+# brought is saved.
 step() {
   local before
   to "$2" "$3"
@@ -85,10 +88,12 @@ step() {
   before=$settled
   for _ in 1 2 3; do
     click_parked "$2" "$3"
+    [ $# -lt 5 ] || wait_until 15 lit "$4" "$5" || [ "$(screen_hash)" != "$before" ] || continue
     wait_settled none || fail "the picture after $1 did not settle"
     [ "$settled" != "$before" ] && break
   done
   [ "$settled" != "$before" ] || fail "nothing changed after three clicks on $1"
+  [ $# -lt 5 ] || lit "$4" "$5" || fail "the click on $1 did not bring its alert or page"
   save_shot "$1"
 }
 
@@ -151,17 +156,17 @@ every_page() {
   step parameters-cancel 227 154
   step digital-page 91 71
   step digital-cancel 227 144
-  step test-failed 227 43
+  step test-failed 227 43 140 133
   step test-failed-ok 160 133
-  step detected-hardware 91 43
+  step detected-hardware 91 43 140 133
   step detected-hardware-ok 160 133
-  step test-page 227 43
+  step test-page 227 43 220 62
   step test-exit 160 136
   step locale-page 91 99
   step locale-cancel 227 144
   step joystick-page 227 99
   choose analogue-joystick 160 50 52
-  step joystick-error 91 144
+  step joystick-error 91 144 140 133
   step joystick-error-ok 160 133
   step joystick-page-again 227 99
   step joystick-test-screen 91 144  # OK on No joystick
@@ -170,9 +175,9 @@ every_page() {
   step mouse-ok 91 144
 
   # Every button of the main menu answers where it is drawn after the Mouse page.
-  step after-mouse-autodetect 91 43
+  step after-mouse-autodetect 91 43 140 133
   step after-mouse-autodetect-ok 160 133
-  step after-mouse-test 227 43
+  step after-mouse-test 227 43 220 62
   step after-mouse-test-exit 160 136
   local name x y
   while read -r name x y; do
