@@ -44,7 +44,8 @@ done
 
 # The part of a picture that is compared: rows 20 to 183, the pointer's corner blacked out.
 compared() { convert "$1" -crop 320x164+0+20 +repage -fill black -draw 'rectangle 0,140 23,163' "$2"; }
-steps=$(cd "$work/1x" && ls ./*.png | wc -l)
+shots=("$work"/1x/*.png)
+steps=${#shots[@]}
 for shot in "$work"/1x/*.png; do
   step=$(basename "$shot")
   compared "$shot" "$work/a.png"

@@ -22,7 +22,7 @@ dat=${2:-}
 source "$(dirname "$0")/../support/e2e.sh"  # a failure leaves its screenshot in the working directory
 scratch_folder input-e2e
 cp "$dist/setup" "$dist/keyboard.dat" "$dist/language.dat" "$work/"
-cd "$work"
+cd "$work" || exit 1
 export HOME=$work XDG_CONFIG_HOME=$work/config
 IFS=, read -r -a options <<<"${PAGES_OPTIONS:-}"
 if [ -n "$dat" ]; then
@@ -88,7 +88,7 @@ step() {
   before=$settled
   for _ in 1 2 3; do
     click_parked "$2" "$3"
-    [ $# -lt 5 ] || wait_until 15 lit "$4" "$5" || [ "$(screen_hash)" != "$before" ] || continue
+    [ $# -lt 5 ] || wait_until 15 lit "$4" "$5" || [ "$(screen_hash "$E2E_REGION")" != "$before" ] || continue
     wait_settled none || fail "the picture after $1 did not settle"
     [ "$settled" != "$before" ] && break
   done
