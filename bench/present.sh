@@ -1,25 +1,40 @@
 #!/usr/bin/env bash
 # The present's benchmark at every screen of the table, each under an X server of its own size,
-# summed up as one Markdown table: bench/present.sh [BUILD_DIR] (build/ by default).
+# summed up as one Markdown table: bench/present.sh [BUILD_DIR [REPETITIONS [SIZE...]]] (build/,
+# 5 and the table's seven screens by default). The game's frame and CPU in play beside their floors in the same run, the repetitions
+# interleaved so that the machine's load hits both; medians.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$root/build}
+build=$(cd "${1:-$root/build}" && pwd)
+repetitions=${2:-5}
+shift $(($# < 2 ? $# : 2))
+sizes=("$@")
+[ ${#sizes[@]} -gt 0 ] || sizes=(800x600 1024x768 1366x768 1280x1024 1920x1080 2560x1440 3840x2160)
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-echo "| screen | picture | frame ms | floor ms | frame/floor | game+X CPU in play | today's 800x600 | ratio |"
-# The frame makes again only the rows that changed; the floor scales and copies every row.
-echo "|---|---|---|---|---|---|---|---|"
-for size in 1024x768 1366x768 1920x1080 2560x1440 3840x2160 1280x1024; do
+echo "| screen | picture | frame ms | changed-rectangle floor ms | frame/floor | library floor ms | game+X CPU in play | with the floor's present | ratio |"
+echo "|---|---|---|---|---|---|---|---|---|"
+for size in "${sizes[@]}"; do
   (cd "$build/dist" && "$root/tests/support/with_xvfb.sh" "${size}x24" "$build/bench/present_bench" \
-    --benchmark_format=json --benchmark_min_time=1 >"$out/$size.json" 2>/dev/null)
+    --benchmark_format=json --benchmark_min_time=0.5 --benchmark_repetitions="$repetitions" \
+    --benchmark_enable_random_interleaving=true >"$out/$size.json" 2>"$out/$size.log") ||
+    { echo "present.sh: the benchmark failed at $size:" >&2; tail -5 "$out/$size.log" >&2; exit 1; }
   python3 - "$out/$size.json" "$size" <<'PY'
-import json, sys
-runs = {b["name"].split("/")[0]: b for b in json.load(open(sys.argv[1]))["benchmarks"]}
-frame, floor = runs["BM_frame"], runs["BM_floor"]
-play, today = runs["BM_play_paced"], runs["BM_today_paced"]
-print("| %s | %s | %.2f | %.2f | %.2f | %.0f%% | %.0f%% | %.1f |" % (
-    sys.argv[2], frame.get("label", "").split(" of ")[0], frame["real_time"], floor["real_time"],
-    frame["real_time"] / floor["real_time"], play["both %"], today["both %"],
-    play["both %"] / today["both %"]))
+import json, statistics, sys
+runs = {}
+label = ""
+for b in json.load(open(sys.argv[1]))["benchmarks"]:
+    if b.get("run_type") != "iteration":
+        continue
+    runs.setdefault(b["run_name"].split("/")[0], []).append(b)
+    if b["run_name"].startswith("BM_frame"):
+        label = b.get("label", "").split(" of ")[0]
+def median(name, field):
+    return statistics.median(r[field] for r in runs[name])
+frame, floor = median("BM_frame", "real_time"), median("BM_floor_changed", "real_time")
+library = median("BM_floor_library", "real_time")
+play, peer = median("BM_play_paced", "both %"), median("BM_floor_paced", "both %")
+print("| %s | %s | %.2f | %.2f | %.2f | %.2f | %.1f%% | %.1f%% | %.2f |" % (
+    sys.argv[2], label, frame, floor, frame / floor, library, play, peer, play / peer))
 PY
 done

@@ -1,8 +1,11 @@
 // The present at the size of the screen it runs on, in play: the game's whole frame (a step, the
-// frame composed, presented) against its floor, the same step and frame with only the scale and
-// the copy to the X screen, by the same calls. Paced by the retrace as the game is, the CPU of the
-// game and of the X server, beside today's 800x600 screen copied as it is.
-// Run under an X server of each size of the table: bench/present.sh (see bench/CMakeLists.txt).
+// frame composed, presented) beside its two floors, the same step and frame shown by the plain two
+// library calls (a 16 to 32-bit blit and a stretch_blit of the whole frame), and by a present of
+// only the changed rectangles with the same look (bands of changed rows, each band's changed
+// column span widened by the look's reach, scaled and sent; no pointer, no palette, no lock).
+// Paced by the retrace as the game is, the CPU of the game and of the X server beside the same
+// game with the changed-rectangle floor's present. Run under an X server of each size of the
+// table: bench/present.sh (see bench/CMakeLists.txt).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -18,6 +21,7 @@
 #include "game_loop.h"
 #include "play_rules.h"
 #include "present/display_choice.h"
+#include "present/frame_changes.h"
 #include "present/present.h"
 #include "present/present_scale.h"
 #include "startup.h"
@@ -126,68 +130,82 @@ void BM_frame(benchmark::State &state) {
 }
 BENCHMARK(BM_frame)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// The frame scaled onto a 32-bit picture of the present's size and copied to the X screen, by the
-// calls the present makes, without the present around them.
-struct scaled_picture {
-  explicit scaled_picture(const present_state &present) : now(present) {
+// The changed-rectangle floor: the frame against the one shown, only the reach of its changes
+// scaled and handed to the X server, the frame shown kept only where it changed.
+struct changed_present {
+  explicit changed_present(const present_state &present) : now(present) {
+    shown = create_bitmap_ex(16, SCREEN_WIDTH, SCREEN_HEIGHT);
+    blit(back_buffer, shown, 0, 0, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
+    spans.resize(SCREEN_HEIGHT);
+    if (now.one_to_one) return;
     plan_scale(&plan, now.look, SCREEN_WIDTH, SCREEN_HEIGHT, now.picture.w, now.picture.h);
     fill_colour_table(16, &colours);
     canvas = create_bitmap_ex(32, now.picture.w, now.picture.h);
+    scale_rect(back_buffer, colours.data(), &plan, canvas, {0, 0, now.picture.w, now.picture.h});
   }
-  ~scaled_picture() { destroy_bitmap(canvas); }
-  scaled_picture(const scaled_picture &) = delete;
-  scaled_picture &operator=(const scaled_picture &) = delete;
+  ~changed_present() {
+    destroy_bitmap(shown);
+    if (canvas) destroy_bitmap(canvas);
+  }
+  changed_present(const changed_present &) = delete;
+  changed_present &operator=(const changed_present &) = delete;
 
-  void scale() { scale_frame(back_buffer, colours.data(), &plan, canvas, nullptr, &first, &last); }
-  void copy() const {
-    blit(canvas, now.real_screen, 0, 0, now.picture.x, now.picture.y, now.picture.w, now.picture.h);
+  void show(BITMAP *frame) {
+    frame_changes changes;
+    const bool scaled = !now.one_to_one;
+    find_changes(frame, shown, spans.data(), scaled ? plan.columns.data() : nullptr, now.picture.w,
+                 scaled ? plan.rows.data() : nullptr, now.picture.h, &changes);
+    for (int i = 0; i < changes.count; ++i) {
+      const present_rect &f = changes.frame[i], &p = changes.picture[i];
+      if (scaled) {
+        scale_rect(frame, colours.data(), &plan, canvas, p);
+        blit(canvas, now.real_screen, p.x, p.y, now.picture.x + p.x, now.picture.y + p.y, p.w, p.h);
+      } else {
+        blit(frame, now.real_screen, f.x, f.y, f.x, f.y, f.w, f.h);
+      }
+      blit(frame, shown, f.x, f.y, f.x, f.y, f.w, f.h);
+    }
   }
 
   const present_state &now;
+  BITMAP *shown;
+  std::vector<row_span> spans;
   scale_plan plan;
   std::vector<uint32_t> colours;
-  BITMAP *canvas;
-  int first = 0, last = 0;
+  BITMAP *canvas = nullptr;
 };
 
-// The floor: the same step and frame, then only the scale onto a picture of the same size and
-// its copy to the X screen, by the calls the present makes.
-void BM_floor(benchmark::State &state) {
+void BM_floor_changed(benchmark::State &state) {
   if (const char *failure = start()) return state.SkipWithError(failure);
   const present_state now = present_now();
-  if (now.one_to_one) {
-    for (auto _ : state) {
-      play_frame();
-      blit(back_buffer, now.real_screen, 0, 0, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
-    }
-    return;
-  }
-  scaled_picture picture(now);
+  changed_present floor(now);
   for (auto _ : state) {
     play_frame();
-    picture.scale();
-    picture.copy();
+    floor.show(back_buffer);
   }
 }
-BENCHMARK(BM_floor)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_floor_changed)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// The floor's two parts apart: the scale alone, and the copy of the scaled picture alone.
-void floor_part(benchmark::State &state, bool scale) {
+// The library's floor: the whole frame by the plain two calls, a blit to 32 bits and a
+// stretch_blit onto the picture (its nearest-pixel look), or one blit to a screen of the frame's
+// own size.
+void BM_floor_library(benchmark::State &state) {
   if (const char *failure = start()) return state.SkipWithError(failure);
   const present_state now = present_now();
-  if (now.one_to_one) return state.SkipWithError("the screen is the frame's size: no scale");
-  scaled_picture picture(now);
-  play_frame();
-  picture.scale();
+  BITMAP *wide = create_bitmap_ex(32, SCREEN_WIDTH, SCREEN_HEIGHT);
   for (auto _ : state) {
-    if (scale)
-      picture.scale();
-    else
-      picture.copy();
+    play_frame();
+    if (now.one_to_one) {
+      blit(back_buffer, now.real_screen, 0, 0, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
+      continue;
+    }
+    blit(back_buffer, wide, 0, 0, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
+    stretch_blit(wide, now.real_screen, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, now.picture.x,
+                 now.picture.y, now.picture.w, now.picture.h);
   }
+  destroy_bitmap(wide);
 }
-BENCHMARK_CAPTURE(floor_part, scale, true)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(floor_part, copy, false)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_floor_library)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // In play as the game runs, paced by the retrace: the CPU of the game and of the X server.
 void BM_play_paced(benchmark::State &state) {
@@ -205,25 +223,25 @@ void BM_play_paced(benchmark::State &state) {
 }
 BENCHMARK(BM_play_paced)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(200);
 
-// Today's: an 800x600 screen in 16 bits, the frame copied to it as it is, paced the same way.
-void BM_today_paced(benchmark::State &state) {
+// The same, with the changed-rectangle floor's present in place of the game's.
+void BM_floor_paced(benchmark::State &state) {
   if (const char *failure = start()) return state.SkipWithError(failure);
-  present_stop();
-  set_color_depth(16);
-  if (set_gfx_mode(GFX_AUTODETECT_FULLSCREEN, SCREEN_WIDTH, SCREEN_HEIGHT, 0, 0) != 0)
-    return state.SkipWithError("no 800x600 screen in 16 bits");
+  const present_state now = present_now();
+  changed_present floor(now);
   const double own = own_cpu(), server = server_cpu();
   const auto begin = std::chrono::steady_clock::now();
   for (auto _ : state) {
     vsync();
     play_frame();
-    blit(back_buffer, screen, 0, 0, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
+    floor.show(back_buffer);
   }
   const double wall =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
   count_cpu(state, wall, own_cpu() - own, server_cpu() - server);
+  // The game's present shows its own frame again.
+  present_force();
 }
-BENCHMARK(BM_today_paced)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_floor_paced)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(200);
 
 }  // namespace
 

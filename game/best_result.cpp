@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <string>
 
+#include "best_games.h"
 #include "bitmap_font.h"
 #include "input_file.h"
 #include "message_text.h"
@@ -195,6 +196,7 @@ void start_keeping_best_result(void) {
     std::fprintf(stderr, "vell: %s: %s; the best result starts afresh\n",
                  escaped_name(kept.path).c_str(), error);
   kept.shown = kept.on_file;
+  start_keeping_best_games();
 }
 
 void end_of_game(int level, int saved) {
@@ -203,6 +205,7 @@ void end_of_game(int level, int saved) {
   if (!kept.keeping) return;
   last_game.new_best = game.level > kept.shown.level || game.saved > kept.shown.saved;
   kept.shown = better_of(kept.shown, game);
+  add_ended_game(level, saved);
   if (!kept.has_file) return;
   const best_result known = better_of(kept.on_file, game);
   if (known.level == kept.on_file.level && known.saved == kept.on_file.saved) return;
@@ -212,10 +215,12 @@ void end_of_game(int level, int saved) {
 }
 
 void keep_best_result(void) {
+  keep_best_games();
   if (kept.pending && now_ms() >= kept.next_try_ms) write_pending(0);
 }
 
 void finish_best_result(void) {
+  finish_best_games();
   if (!kept.pending) return;
   write_pending(EXIT_WAIT_MS);
   if (!kept.pending) return;

@@ -38,8 +38,9 @@ enum { BEST_UNSYNCED = 1, BEST_LOCKED = 2 };
 int record_best_result(const char *path, best_result game, long lock_wait_ms, best_result *merged,
                        char *error, size_t error_size);
 
-// The game's use of it. Reads the player's file; problems are reported in one line on stderr.
-// Until it is called the game neither reads nor writes a best result (demos never call it).
+// The game's use of it, and of the ten best games beside it (best_games.h). Reads the player's
+// file; problems are reported in one line on stderr. Until it is called the game neither reads
+// nor writes a best result (demos never call it).
 void start_keeping_best_result(void);
 // A game ended at this level with this many objects saved: the shown result takes the better
 // figures and the file is updated when one of them is better than the file's. The folder's lock

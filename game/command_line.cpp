@@ -75,10 +75,11 @@ const char GAME_ABOUT[] =
     "Vell, a one-screen arcade game: keep the flying objects bouncing with your catcher,\n"
     "moved by the mouse or a lane per press of Left/Right (A/D). Keys: P plays, P or Pause\n"
     "pauses and resumes play, Esc ends a game or quits from the title, Q goes from the\n"
-    "game-over screen back to the title, M mutes and unmutes, 9 and 0 turn the volume\n"
-    "down and up. A pad (the joystick vell-setup saved): left/right moves a lane, button 1\n"
-    "plays, button 2 pauses, goes back to the title and, pressed twice, quits from it,\n"
-    "button 7 ends a game, any button ends an intro screen; game.cfg can change them.\n";
+    "game-over screen back to the title, T shows the ten best games on the title, M mutes\n"
+    "and unmutes, 9 and 0 turn the volume down and up. A pad (the joystick vell-setup\n"
+    "saved): left/right moves a lane, button 1 plays, button 2 pauses, goes back to the\n"
+    "title and, pressed twice, quits from it, button 7 ends a game, any button ends an\n"
+    "intro screen; game.cfg can change them.\n";
 
 const char GAME_DETAILS[] =
     "Files, relative to the working directory:\n"
@@ -91,7 +92,8 @@ const char GAME_DETAILS[] =
     "                           the volume, the mute and the pad's buttons (volume, muted,\n"
     "                           pad_start, pad_pause, pad_end, pad_back)\n"
     "The best result (highest level, most objects saved in one game) is kept in\n"
-    "${XDG_STATE_HOME:-~/.local/state}/vell/best-result; demos neither read nor write it.\n"
+    "${XDG_STATE_HOME:-~/.local/state}/vell/best-result, the ten best games (level, saved,\n"
+    "date) beside it in best-games; demos neither read nor write them.\n"
     "A demo holds the seed, the catcher's x in every play step and the keys that started,\n"
     "paused and ended games; a demo that cannot be read ends the game with status 2 before\n"
     "it starts.\n"

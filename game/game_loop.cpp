@@ -4,13 +4,16 @@
 #include <allegro.h>
 
 #include <cstdio>
+#include <cstring>
 
+#include "best_games.h"
 #include "best_result.h"
 #include "bitmap_font.h"
 #include "catcher_aim.h"
 #include "close_request.h"
 #include "game_settings.h"
 #include "joystick_play.h"
+#include "loop_wait.h"
 #include "play_rules.h"
 #include "play_sounds.h"
 #include "present/present.h"
@@ -25,6 +28,8 @@ player_actions frame_actions;
 bool paused_by_key;  // P or Pause in play, until pressed again or the game ends
 // The pad's back button was pressed once on the title: a second press quits.
 bool pad_quit_asked;
+// The ten best games over the title (T), until T, Esc or the pad's back button hides them.
+bool showing_table;
 catcher_aim aim;
 // Keys held when the intro ended (the press that ended it), until released.
 struct held_over_keys {
@@ -34,6 +39,60 @@ struct held_over_keys {
 };
 held_over_keys held_over;
 
+// What the frame composed last shows: a pass composes the screen again only when something on
+// it changed, and otherwise sleeps until the next tick or key.
+struct composed_screen {
+  int state;  // the state whose screen it is, -1 for none
+  bool paused, pad, pad_quit_asked, table;
+  best_result best;
+  char note[64];    // the screen note drawn over it
+  play_state play;  // in play, the play state it shows
+};
+composed_screen composed = {
+    -1, false, false, false, false, {0,              0},
+         "", {              }
+};
+bool compose_asked;
+bool frame_composed;  // this pass composed a frame to present
+
+// The parts of two play states that the play frame shows.
+bool same_play_picture(const play_state &a, const play_state &b) {
+  if (a.catcher_x != b.catcher_x || a.level != b.level || a.tries != b.tries) return false;
+  for (int i = 0; i < BOUNCER_COUNT; ++i) {
+    const bouncer &p = a.bouncers[i], &q = b.bouncers[i];
+    if ((p.active != 0) != (q.active != 0)) return false;
+    if (p.active &&
+        (p.frame != q.frame || p.draw_x != q.draw_x || p.draw_y != q.draw_y || p.angle != q.angle))
+      return false;
+  }
+  return true;
+}
+
+// Whether the screen of state, with these actions, differs from the one composed last: another
+// screen, best result, note or pad, a key or device press (it may move something), or asked for.
+bool screen_changed(int state, const player_actions &actions) {
+  const best_result best = shown_best_result();
+  return compose_asked || composed.state != state || composed.best.level != best.level ||
+         composed.best.saved != best.saved || composed.pad != joystick_present() ||
+         composed.pad_quit_asked != pad_quit_asked || composed.table != showing_table ||
+         std::strcmp(composed.note, screen_note_text()) != 0 || actions.lane_step ||
+         actions.start || actions.pause || actions.back || actions.quit || actions.table;
+}
+
+// The screen of state is in back_buffer now (its note is drawn once the branch has run).
+void note_composed(int state, bool paused, const play_state &play) {
+  composed.state = state;
+  composed.paused = paused;
+  composed.pad = joystick_present();
+  composed.pad_quit_asked = pad_quit_asked;
+  composed.table = showing_table;
+  composed.best = shown_best_result();
+  std::snprintf(composed.note, sizeof composed.note, "%s", screen_note_text());
+  if (state == STATE_PLAY) composed.play = play;
+  compose_asked = false;
+  frame_composed = true;
+}
+
 const char *const TITLE_LINES[] = {
     "Press @P' to play game.",
     "Press @ESC' to quit.",
@@ -42,10 +101,13 @@ const char *const TITLE_LINES[] = {
 const char PAUSED_LINE[] = "Paused";
 
 // The title's lines of controls, stacked upwards from just above its own two lines (500, 540)
-// and below the picture's sign: what moves the catcher, the pad's buttons (with a pad only).
-enum { TITLE_CONTROLS_BOTTOM = 450, TITLE_CONTROLS_TOP = 370 };
+// and below the picture's sign: what moves the catcher, the pad's buttons (with a pad only), the
+// key of the best games (or, while they are shown, how to hide them).
+enum { TITLE_CONTROLS_BOTTOM = 450 };
 const char MOVE_LINE[] = "Move: mouse, @Left'/@Right' or @A'/@D'";
 const char MOVE_LINE_WITH_PAD[] = "Move: mouse, @Left'/@Right', @A'/@D' or pad";
+const char TABLE_KEY_LINE[] = "Press @T' for the best games.";
+const char TABLE_BACK_LINE[] = "Press @T' or @ESC' to go back.";
 
 const char *const GAME_OVER_LINES[] = {
     "GameOver",
@@ -133,22 +195,31 @@ void draw_paused_lines(void) {
   draw_centred(line, top + game_font.cell_h + 10);
 }
 
-// The controls above the title's own lines: what moves the catcher, and with a pad its buttons
-// (or, after one press of its back button, what a second one does).
+// The controls above the title's own lines: what moves the catcher, with a pad its buttons (or,
+// after one press of its back button, what a second one does), and the best games' key.
 void draw_title_controls(void) {
   const bool pad = joystick_present();
+  const int step = game_font.cell_h + 10;
   int top = TITLE_CONTROLS_BOTTOM;
   draw_centred(pad ? MOVE_LINE_WITH_PAD : MOVE_LINE, top);
-  top -= game_font.cell_h + 10;
-  if (!pad) return;
-  const game_settings_record &settings = current_game_settings();
-  char line[80];
-  if (pad_quit_asked)
-    std::snprintf(line, sizeof line, "Press pad button %d again to quit.", settings.pad[PAD_BACK]);
-  else
-    std::snprintf(line, sizeof line, "Pad: button %d plays, button %d twice quits.",
-                  settings.pad[PAD_START], settings.pad[PAD_BACK]);
-  draw_centred(line, top);
+  top -= step;
+  if (showing_table) {
+    draw_centred(TABLE_BACK_LINE, top);
+    return;
+  }
+  if (pad) {
+    const game_settings_record &settings = current_game_settings();
+    char line[80];
+    if (pad_quit_asked)
+      std::snprintf(line, sizeof line, "Press pad button %d again to quit.",
+                    settings.pad[PAD_BACK]);
+    else
+      std::snprintf(line, sizeof line, "Pad: button %d plays, button %d twice quits.",
+                    settings.pad[PAD_START], settings.pad[PAD_BACK]);
+    draw_centred(line, top);
+    top -= step;
+  }
+  draw_centred(TABLE_KEY_LINE, top);
 }
 
 void play_branch(game_session *session) {
@@ -171,29 +242,48 @@ void play_branch(game_session *session) {
       if (logic_ticks.load() != 0) logic_ticks.fetch_sub(1);  // only this thread takes ticks away
     }
   }
-  draw_play_frame(&play);
-  if (paused) draw_paused_lines();
+  if (screen_changed(STATE_PLAY, frame_actions) || paused != composed.paused ||
+      !same_play_picture(play, composed.play)) {
+    draw_play_frame(&play);
+    if (paused) draw_paused_lines();
+    note_composed(STATE_PLAY, paused, play);
+  }
   if (play.tries < 1) game_state = STATE_GAME_OVER;
   if (frame_actions.quit) game_state = STATE_GAME_OVER;
 }
 
 void title_branch(game_session *session) {
-  draw_background(DAT_TITLE);
-  draw_centred_lines(TITLE_LINES, 500);
-  draw_title_controls();
-  draw_best_result(back_buffer);
+  if (frame_actions.table) {
+    showing_table = !showing_table;
+  } else if (showing_table && frame_actions.quit) {
+    // Esc hides the table; held on, it quits only once released and pressed again.
+    showing_table = false;
+    frame_actions.quit = 0;
+    held_over.esc = true;
+  }
+  if (screen_changed(STATE_TITLE, frame_actions)) {
+    draw_background(DAT_TITLE);
+    draw_centred_lines(TITLE_LINES, 500);
+    if (showing_table) draw_best_games(back_buffer);
+    draw_title_controls();
+    draw_best_result(back_buffer);
+    note_composed(STATE_TITLE, false, session->play);
+  }
   if (frame_actions.start) start_new_game(session);
   if (frame_actions.quit) game_state = STATE_QUIT;
 }
 
 void game_over_branch(game_session *session) {
-  draw_background(DAT_PLAYFIELD);
-  draw_masked(DAT_CORNER_FRONT, CORNER_X, CORNER_Y);
-  draw_masked(DAT_CATCHER, FIXED_CATCHER_X, CATCHER_Y);
-  draw_masked(DAT_SCENERY, SCENERY_X, SCENERY_Y);
-  draw_centred_lines(GAME_OVER_LINES, 100);
-  draw_best_result(back_buffer);
-  draw_last_game(back_buffer);
+  if (screen_changed(STATE_GAME_OVER, frame_actions)) {
+    draw_background(DAT_PLAYFIELD);
+    draw_masked(DAT_CORNER_FRONT, CORNER_X, CORNER_Y);
+    draw_masked(DAT_CATCHER, FIXED_CATCHER_X, CATCHER_Y);
+    draw_masked(DAT_SCENERY, SCENERY_X, SCENERY_Y);
+    draw_centred_lines(GAME_OVER_LINES, 100);
+    draw_best_result(back_buffer);
+    draw_last_game(back_buffer);
+    note_composed(STATE_GAME_OVER, false, session->play);
+  }
   if (frame_actions.start) start_new_game(session);
   if (frame_actions.back) game_state = STATE_TITLE;
 }
@@ -215,7 +305,9 @@ void add_pad_actions(player_actions *actions, const joystick_actions &pad) {
     pad_quit_asked = false;
     return;
   }
-  if (pad.back) {
+  if (pad.back && showing_table) {
+    actions->table = -1;  // hides it
+  } else if (pad.back) {
     if (pad_quit_asked) actions->quit = -1;
     pad_quit_asked = true;
   } else if (pad.end || pad.lane_step || actions->start) {
@@ -243,12 +335,17 @@ void draw_play_frame(play_state *state) {
   draw_counters(*state);
 }
 
+void compose_next_screen(void) {
+  compose_asked = true;
+}
+
 static void present_frame(const game_session &session) {
   if (!session.hooks.no_retrace) vsync();
   present_blit(back_buffer);
 }
 
 void start_new_game(game_session *session) {
+  showing_table = false;
   begin_game(&session->play);
   paused_by_key = false;
   logic_ticks.store(0);
@@ -260,8 +357,6 @@ void run_loop_iteration(game_session *session) {
   const loop_hooks &hooks = session->hooks;
   poll_keyboard();
   poll_mouse();
-  // No window manager sees the full-screen window, so its Alt+F4 reaches the game as keys.
-  if (!is_windowed_mode() && key[KEY_F4] && (key[KEY_ALT] || key[KEY_ALTGR])) request_close();
   // A close request quits from every screen, the way Esc quits from the title.
   if (close_requested()) {
     if (game_state == STATE_PLAY) end_of_game(play.level, play.crossed_count);
@@ -276,6 +371,7 @@ void run_loop_iteration(game_session *session) {
   add_pad_actions(&frame_actions, frame_pad);
   if (hooks.take_actions) hooks.take_actions(play, &frame_actions);
   const int state_before = game_state;
+  frame_composed = false;
   switch (game_state) {
     case STATE_TITLE:
       title_branch(session);
@@ -287,18 +383,29 @@ void run_loop_iteration(game_session *session) {
       game_over_branch(session);
       break;
     default:
-      break;  // nothing new is drawn; the last frame is shown again
+      frame_composed = true;  // nothing new is drawn; the last frame is shown again
+      break;
   }
   if (state_before == STATE_PLAY && game_state != STATE_PLAY)
     end_of_game(play.level, play.crossed_count);
   if (hooks.after_branch) hooks.after_branch(play, state_before, frame_actions);
   keep_best_result();
-  if (state_before == STATE_TITLE || state_before == STATE_PLAY || state_before == STATE_GAME_OVER)
-    draw_screen_note(back_buffer);
-  present_frame(*session);
+  if (frame_composed) {
+    if (state_before == STATE_TITLE || state_before == STATE_PLAY ||
+        state_before == STATE_GAME_OVER)
+      draw_screen_note(back_buffer);
+    present_frame(*session);
+    return;
+  }
+  // Nothing on the screen changed: asleep until the next tick or key (a timed demo runs on), with
+  // the present's own work (a switch asked for, a resized window) done on waking.
+  if (!hooks.no_retrace) wait_for_wake(2 * 1000 / TICKS_PER_SECOND);
+  present_poll();
 }
 
 void run_game_loop(game_session *session) {
   game_font.visible = -1;
+  wake_on_input(true);
   while (game_state != STATE_QUIT) run_loop_iteration(session);
+  wake_on_input(false);
 }

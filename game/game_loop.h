@@ -33,5 +33,7 @@ void run_loop_iteration(game_session *session);
 // The play screen of state into back_buffer: field, corner, scenery, objects, catchers and the two
 // counters. Each record's sprite becomes the bitmap of its frame.
 void draw_play_frame(play_state *state);
+// The next pass composes its screen even when nothing on it changed (the buffer was drawn over).
+void compose_next_screen(void);
 // A new game, not paused; the ticks that came in before it are dropped.
 void start_new_game(game_session *session);

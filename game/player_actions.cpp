@@ -6,13 +6,14 @@
 
 namespace {
 
-enum { PRESS_LEFT, PRESS_RIGHT, PRESS_PAUSE, PRESS_COUNT };
+enum { PRESS_LEFT, PRESS_RIGHT, PRESS_PAUSE, PRESS_TABLE, PRESS_COUNT };
 
 // The two keys of each press, either of which makes it.
 constexpr int PRESS_KEYS[PRESS_COUNT][2] = {
     {KEY_LEFT,  KEY_A    },
     {KEY_RIGHT, KEY_D    },
     {KEY_P,     KEY_PAUSE},
+    {KEY_T,     KEY_T    },
 };
 
 bool held_before[PRESS_COUNT];
@@ -46,6 +47,7 @@ player_actions read_player_actions(void) {
   // Every press is read in every frame, so that the keys of the frame before are always known.
   const bool left = pressed(PRESS_LEFT), right = pressed(PRESS_RIGHT);
   const bool pause = pressed(PRESS_PAUSE);
+  frame.table = truth(pressed(PRESS_TABLE));
   const int step = (right ? 1 : 0) - (left ? 1 : 0);
   add_device_actions(&frame, step, key[KEY_P], pause);
   frame.back = truth(key[KEY_Q]);

@@ -8,6 +8,7 @@ struct player_actions {
   int pause;      // pressed in this frame: pauses or resumes play (P or Pause)
   int back;       // held: from the game-over screen to the title (Q)
   int quit;       // held: ends a game in play, quits from the title (Esc)
+  int table;      // pressed in this frame: shows or hides the best games on the title (T)
 };
 
 // The actions of this frame; call once a frame, after polling the keyboard. A press is a key

@@ -10,6 +10,7 @@
 #include "close_request.h"
 #include "command_line.h"
 #include "datafile_check.h"
+#include "loop_wait.h"
 #include "play_rules.h"
 #include "present/present.h"
 #include "resource_check.h"
@@ -48,9 +49,18 @@ void mark_game_window(void) {
   watch_window_focus();
 }
 
-// The frame is 800x600 in 16 bits (15 where a screen of that size refuses 16), shown on the
-// desktop's own screen; without any screen the status is -1.
+// Without any screen the status is -1.
 void set_game_mode(void) {
+  if (present_start(game_present_setup()) != 0) std::exit(-1);
+}
+
+}  // namespace
+
+// The game's objects in their places; bitmaps no larger than the screen.
+const datafile_rules GAME_DATA_RULES = {DATA_KINDS.data(), DAT_COUNT, SCREEN_WIDTH,
+                                        SCREEN_HEIGHT,     true,      DATAFILE_SIZE_CAP};
+
+present_setup game_present_setup(void) {
   present_setup screen_setup = {};
   screen_setup.program = "vell";
   screen_setup.announce = true;
@@ -62,14 +72,8 @@ void set_game_mode(void) {
   screen_setup.minimum_w = SCREEN_WIDTH / 2;
   screen_setup.minimum_h = SCREEN_HEIGHT / 2;
   screen_setup.after_mode = mark_game_window;
-  if (present_start(screen_setup) != 0) std::exit(-1);
+  return screen_setup;
 }
-
-}  // namespace
-
-// The game's objects in their places; bitmaps no larger than the screen.
-const datafile_rules GAME_DATA_RULES = {DATA_KINDS.data(), DAT_COUNT, SCREEN_WIDTH,
-                                        SCREEN_HEIGHT,     true,      DATAFILE_SIZE_CAP};
 
 void log_line(const char *message) {
   FILE *log = std::fopen("log.txt", "ab");
@@ -81,6 +85,7 @@ void log_line(const char *message) {
 
 void tick_handler(void) {
   logic_ticks.fetch_add(1);
+  wake_loop();  // a loop asleep on a still screen looks again
 }
 
 void init_system(void) {

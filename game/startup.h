@@ -9,6 +9,7 @@
 #include "datafile_layout.h"
 #include "game_data.h"
 #include "play_rules.h"
+#include "present/present.h"
 
 enum { STATE_TITLE = 1, STATE_PLAY = 2, STATE_GAME_OVER = 3, STATE_QUIT = 4 };
 
@@ -19,6 +20,9 @@ extern std::atomic<int> logic_ticks;
 // Library, display, back buffer, input, timer and sound; sets game_state. Ends the process with
 // status -1 when the library cannot start or no 800x600 mode can be set.
 void init_system(void);
+// The game's frame for the present: 800x600 in 16 bits (15 where a screen of that size refuses
+// 16), shown on the desktop's own screen, its window marked as the game's.
+present_setup game_present_setup(void);
 // The game's datafile and what the game accepts in it.
 inline constexpr const char *GAME_DATA_PATH = "vellres/vell.dat";
 extern const datafile_rules GAME_DATA_RULES;

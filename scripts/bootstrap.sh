@@ -20,7 +20,7 @@ test_set=(
   libgtest-dev googletest libbenchmark-dev
   libasound2-plugins alsa-utils
   xvfb x11-utils x11-apps xdotool imagemagick
-  weston xwayland
+  weston xwayland kwin-wayland mutter sway openbox x11-xserver-utils dbus-daemon
   python3
   desktop-file-utils man-db strace
   dpkg-dev debhelper lintian appstream libxml2-utils git

@@ -120,6 +120,22 @@ shoot_game() {
   save "$work/shot.xwd" game_title
   local title=$settled
 
+  # T shows the ten best games over the title; T again hides them.
+  hold_key t
+  settle 10 - "$title" || fail "T did not show the best games"
+  save "$work/shot.xwd" game_best_games
+  hold_key t
+  settle 10 - || fail "the title did not settle"
+  [ "$settled" = "$title" ] || fail "T did not hide the best games"
+
+  # A step of the volume shows its note for a moment: taken as soon as it shows.
+  repeat_until 10 "hold_key 9" screen_differs "$title" || fail "9 did not show the volume"
+  grab "$work/shot.xwd"
+  save "$work/shot.xwd" game_volume_note
+  hold_key 0
+  settle 10 - || fail "the volume note did not go"
+  [ "$settled" = "$title" ] || fail "the title changed after the volume note"
+
   # A short first game ended at once gives the field without objects, which the player compares
   # the screen with to find the objects.
   repeat_until 10 "hold_key p" screen_differs "$title" || fail "P did not start a game"
@@ -133,10 +149,19 @@ shoot_game() {
     fail "no three objects in flight at once within five minutes of play"
   save "$work/play.xwd" game_play
 
+  # P pauses: the picture says how to go on; P again resumes.
+  local playing
+  playing=$(screen_hash "$E2E_REGION")
+  hold_key p
+  settle 10 - "$playing" || fail "P did not pause the game"
+  save "$work/shot.xwd" game_paused
+  hold_key p
+
+  # The game-over screen with the game's own figures below the best result.
   hold_key Escape
-  settle 10 - || fail "Esc did not end the game"
-  [ "$settled" = "$game_over" ] || fail "the game-over screen differs from the first one"
+  settle 10 - "$game_over" || fail "Esc did not end the game"
   save "$work/shot.xwd" game_over
+  game_over=$settled
 
   hold_key q
   settle 10 - "$game_over" || fail "Q did not return to the title"
@@ -298,9 +323,13 @@ prepare() {
     "$work" >"$work/home/.asoundrc"
   [ -f /etc/timidity/freepats.cfg ] &&
     printf '[sound]\npatches = /etc/timidity/freepats.cfg\n' >"$work/game/allegro.cfg"
-  # The title and game-over pictures show a best result, as a player who has played before sees it.
+  # The title and game-over pictures show a best result, and the table the best games, as a player
+  # who has played before sees them.
   mkdir -p "$work/home/.local/state/vell"
   printf 'level 12\nsaved 45\n' >"$work/home/.local/state/vell/best-result"
+  printf '%s\n' '12 40 2026-12-24' '11 45 2026-12-27' '9 31 2026-12-20' '9 28 2027-01-02' \
+    '8 30 2026-12-19' '7 22 2026-12-31' '6 19 2026-12-18' '5 17 2027-01-01' '3 9 2026-12-22' \
+    '2 5 2026-12-17' >"$work/home/.local/state/vell/best-games"
   echo "$work"
 }
 

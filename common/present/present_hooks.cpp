@@ -12,7 +12,9 @@
 
 #include <chrono>
 
+#include "close_request.h"
 #include "present_record.h"
+#include "wm_full_screen.h"
 
 namespace {
 
@@ -67,12 +69,19 @@ void frame_exit(BITMAP *) {
   present.screen.real_driver = nullptr;
 }
 
-// Alt+Enter, F11, Ctrl+Plus and Ctrl+Minus are taken before the program sees them. Called on the
-// library's input thread: it only counts what was asked.
+// Alt+Enter, F11, Ctrl+Plus and Ctrl+Minus are taken before the program sees them; Alt+F4 that
+// reaches the program (no window manager took it) is a close request, from every screen. Called
+// on the library's input thread: it only counts what was asked. The modifiers are read from the
+// key table, which the library sets at each press before it calls here: key_shifts follows only
+// later, so Alt and Return struck together came with no Alt in it.
 int filter_key(int k) {
   const int scancode = k >> 8;
-  const bool alt = (key_shifts & KB_ALT_FLAG) != 0;
-  const bool ctrl = (key_shifts & KB_CTRL_FLAG) != 0;
+  const bool alt = key[KEY_ALT] || key[KEY_ALTGR];
+  const bool ctrl = key[KEY_LCONTROL] || key[KEY_RCONTROL];
+  if (alt && scancode == KEY_F4) {
+    request_close();
+    return 0;
+  }
   if (scancode == KEY_F11 || (alt && (scancode == KEY_ENTER || scancode == KEY_ENTER_PAD))) {
     present.threads.toggle_asked.fetch_add(1);
     return 0;
@@ -266,4 +275,25 @@ bool managed_window_size(int *w, int *h) {
   if (!got) return false;
   *w = attributes.width, *h = attributes.height;
   return true;
+}
+
+bool wm_offers_full_screen(void) {
+  if (!_xwin.display) return false;
+  XLOCK();
+  const bool offered = wm_grants_full_screen(_xwin.display);
+  XUNLOCK();
+  return offered;
+}
+
+void ask_wm_full_screen(bool full) {
+  if (!_xwin.display || _xwin.wm_window == None) return;
+  XLOCK();
+  XWindowAttributes attributes;
+  if (XGetWindowAttributes(_xwin.display, _xwin.wm_window, &attributes) &&
+      attributes.map_state == IsUnmapped)
+    ask_full_screen_at_map(_xwin.display, _xwin.wm_window, full);
+  else
+    ask_full_screen(_xwin.display, _xwin.wm_window, full);
+  XFlush(_xwin.display);
+  XUNLOCK();
 }

@@ -29,3 +29,8 @@ void work_area(int *w, int *h);
 void let_window_resize(int w, int h);
 // The size the window manager gave the window; false when there is none.
 bool managed_window_size(int *w, int *h);
+// Whether a window manager runs that makes a window full screen when asked.
+bool wm_offers_full_screen(void);
+// Asks it for full screen (or not) on the managed window: as the window's state before the
+// window is mapped, as a request once it is shown.
+void ask_wm_full_screen(bool full);

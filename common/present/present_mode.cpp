@@ -94,11 +94,17 @@ int set_choice_mode(bool announce) {
   const present_setup &setup = present.setup;
   int depth = 0;
   char refusal[ALLEGRO_ERROR_SIZE] = "";
-  const int full_driver = GFX_AUTODETECT_FULLSCREEN;
+  // A window manager that makes windows full screen is asked to; it then gives the window the
+  // keyboard as it gives any window. Without one the library's own full screen, a window above
+  // everything that takes the keyboard and the pointer, is the full screen.
+  const bool managed = wm_offers_full_screen();
+  const int full_driver = managed ? GFX_AUTODETECT_WINDOWED : GFX_AUTODETECT_FULLSCREEN;
   int w, h;
   bool full = !present.choice.windowed;
   if (full) {
     get_desktop_resolution(&w, &h);
+    // Before the mode: the window is mapped full screen when it is not shown yet.
+    if (managed) ask_wm_full_screen(true);
     if (set_mode(full_driver, w, h, &depth) != 0) {
       std::snprintf(refusal, sizeof refusal, "%s", allegro_error);
       full = false;
@@ -106,6 +112,7 @@ int set_choice_mode(bool announce) {
   }
   if (!full) {
     window_size(&w, &h);
+    if (managed) ask_wm_full_screen(false);
     if (set_mode(GFX_AUTODETECT_WINDOWED, w, h, &depth) != 0) {
       if (refusal[0]) {
         if (announce)
@@ -124,8 +131,13 @@ int set_choice_mode(bool announce) {
       full = true;
     }
   }
-  present.screen.windowed = !full;
-  if (!full) let_window_resize(setup.minimum_w, setup.minimum_h);
+  present_screen &screen_now = present.screen;
+  screen_now.windowed = !full;
+  screen_now.wm_full = full && managed;
+  if (!full || managed) let_window_resize(setup.minimum_w, setup.minimum_h);
+  // A window shown already (a switch), or one the mode set took out of the full screen (some
+  // window managers do on each mode set), is asked again.
+  if (screen_now.wm_full) ask_wm_full_screen(true);
   if (announce) {
     if (full && refusal[0])
       std::fprintf(stderr, "%s: window refused (%s); ", setup.program, refusal);
@@ -191,12 +203,14 @@ void step_window(int step) {
 
 void follow_window_size(void) {
   present_screen &s = present.screen;
-  if (!s.windowed) return;
+  if (!s.windowed && !s.wm_full) return;
   if (static_cast<unsigned>(retrace_count - s.resize_poll_time) < 14u) return;
   s.resize_poll_time = retrace_count;
   int w, h;
   if (!managed_window_size(&w, &h)) return;
-  if (w == s.real->w && h == s.real->h) {
+  // The full screen's size is the window manager's: the picture is laid out again in it.
+  const bool same = s.wm_full ? w == s.area_w && h == s.area_h : w == s.real->w && h == s.real->h;
+  if (same) {
     s.resize_pending_w = s.resize_pending_h = 0;
     return;
   }
@@ -205,6 +219,12 @@ void follow_window_size(void) {
     return;
   }
   s.resize_pending_w = s.resize_pending_h = 0;
+  if (s.wm_full) {
+    std::lock_guard<std::mutex> hold(present.threads.lock);
+    lay_out();
+    render(true);
+    return;
+  }
   const present_setup &setup = present.setup;
   present.choice.window_w = w < setup.minimum_w ? setup.minimum_w : w;
   present.choice.window_h = h < setup.minimum_h ? setup.minimum_h : h;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "display_choice.h"
+#include "frame_changes.h"
 #include "present.h"
 #include "present_geometry.h"
 #include "present_scale.h"
@@ -21,6 +22,8 @@ struct present_screen {
   GFX_DRIVER *real_driver;      // its driver; null while the present is not in place
   GFX_DRIVER frame_driver;      // a copy that reports the frame's size and routes hooks here
   bool windowed;                // the mode set is a window
+  bool wm_full;                 // the full screen is the managed window the window manager made so
+  int area_w, area_h;           // the part of the real screen the window shows: the picture's room
   bool one_to_one;              // the real screen is the frame's size and depth: frames are copied
   bool frame_layout_from_mode;  // the first mode was in the frame's depth (or its fallback)
   int resize_poll_time;         // retrace_count at the last look at the window's size
@@ -36,8 +39,8 @@ struct present_picture {
   BITMAP *compose;     // frame and pointer, for a screen of the frame's size
   BITMAP *last_frame;  // the frame shown last
   PALETTE last_palette;
-  std::vector<uint32_t> colours;      // frame pixel to 32 bits
-  std::vector<uint8_t> changed_rows;  // frame rows that differ from the frame shown last
+  std::vector<uint32_t> colours;        // frame pixel to 32 bits
+  std::vector<row_span> changed_spans;  // each frame row's pixels that differ from the shown
   PALETTE colours_palette;
   bool layout_changed;  // a new real screen: everything is drawn again
 };
@@ -49,8 +52,10 @@ struct present_pointer {
   BITMAP *wide;     // the sprite in 32 bits, scale times larger
   BITMAP *wide_of;  // the sprite wide was made from
   PALETTE wide_palette;
-  int scale;
-  int last_x, last_y;  // where it was drawn last
+  int scale;               // the picture's whole scale, at least 1
+  int last_x, last_y;      // where it was drawn last
+  present_rect last_rect;  // what it covered there, in the picture's (or the frame's) pixels
+  BITMAP *last_sprite;     // the sprite drawn there
   bool last_shown;
   BITMAP *mouse_range_for;          // the real screen the library's mouse range was set for
   MOUSE_DRIVER *real_mouse_driver;  // the library's mouse driver

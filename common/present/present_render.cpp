@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "present_hooks.h"
 #include "present_record.h"
 
 namespace {
@@ -63,18 +64,24 @@ void pointer_position(int *x, int *y) {
   *y = mouse_y < top ? top : mouse_y > bottom ? bottom : mouse_y;
 }
 
-// Marks the frame rows that differ from the frame shown last; true when any does.
-bool mark_changed_rows(void) {
-  present_picture &p = present.picture;
-  const size_t bytes =
-      static_cast<size_t>(p.frame->w) * static_cast<size_t>((present.setup.frame_depth + 7) / 8);
-  bool any = false;
-  for (int y = 0; y < p.frame->h; ++y) {
-    p.changed_rows[static_cast<size_t>(y)] =
-        std::memcmp(p.frame->line[y], p.last_frame->line[y], bytes) != 0;
-    any = any || p.changed_rows[static_cast<size_t>(y)];
-  }
-  return any;
+// The rectangle the pointer covers at (px, py) of the real screen, in the pixels of what it is
+// drawn on: the picture, or the frame on a screen of the frame's size.
+present_rect pointer_rect(BITMAP *sprite, int px, int py) {
+  const present_pointer &pointer = present.pointer;
+  if (present.screen.one_to_one)
+    return {px - pointer.focus_x, py - pointer.focus_y, pointer.sprite->w, pointer.sprite->h};
+  const present_rect &place = present.picture.place;
+  return {px - place.x - pointer.focus_x * pointer.scale,
+          py - place.y - pointer.focus_y * pointer.scale, sprite ? sprite->w : 0,
+          sprite ? sprite->h : 0};
+}
+
+// r inside a w x h bitmap; false when nothing of it is.
+bool clip(present_rect *r, int w, int h) {
+  const int x0 = r->x < 0 ? 0 : r->x, y0 = r->y < 0 ? 0 : r->y;
+  const int x1 = r->x + r->w > w ? w : r->x + r->w, y1 = r->y + r->h > h ? h : r->y + r->h;
+  *r = {x0, y0, x1 - x0, y1 - y0};
+  return r->w > 0 && r->h > 0;
 }
 
 }  // namespace
@@ -82,12 +89,23 @@ bool mark_changed_rows(void) {
 void lay_out(void) {
   const present_setup &setup = present.setup;
   present_picture &p = present.picture;
-  BITMAP *real = present.screen.real;
-  const int sw = real->w, sh = real->h;
+  present_screen &screen_now = present.screen;
+  BITMAP *real = screen_now.real;
+  int sw = real->w, sh = real->h;
+  // A window manager's full screen may be smaller than asked (a title bar kept): the picture
+  // fits the window, never cut.
+  int gw = sw, gh = sh;
+  screen_now.area_w = sw, screen_now.area_h = sh;
+  if (screen_now.wm_full && managed_window_size(&gw, &gh) && gw > 0 && gh > 0) {
+    sw = gw < sw ? gw : sw;
+    sh = gh < sh ? gh : sh;
+    screen_now.area_w = gw, screen_now.area_h = gh;
+  }
   const int depth = bitmap_color_depth(real);
-  const bool one_to_one = sw == setup.frame_w && sh == setup.frame_h &&
+  const bool one_to_one = sw == setup.frame_w && sh == setup.frame_h && real->w == sw &&
+                          real->h == sh &&
                           (depth == setup.frame_depth || depth == setup.fallback_depth);
-  present.screen.one_to_one = one_to_one;
+  screen_now.one_to_one = one_to_one;
   p.place = one_to_one ? present_rect{0, 0, sw, sh}
                        : picture_rect(present.choice.look, setup.frame_w, setup.frame_h, sw, sh);
   if (p.canvas) destroy_bitmap(p.canvas);
@@ -99,7 +117,10 @@ void lay_out(void) {
   // A mode sets the library's pixel layouts, so the conversion is made again for each.
   p.colours.clear();
   present_pointer &pointer = present.pointer;
-  pointer.scale = sh / 720 > 1 ? sh / 720 : 1;
+  // The pointer grows with the picture, by its whole scale, so that it stays as large against the
+  // picture's text as on a screen of the frame's own size, and its pixels stay solid blocks.
+  const int picture_scale = p.place.h / setup.frame_h;
+  pointer.scale = picture_scale > 1 ? picture_scale : 1;
   if (pointer.wide) destroy_bitmap(pointer.wide);
   pointer.wide = nullptr;
   clear_to_color(real, 0);
@@ -112,6 +133,8 @@ void render(bool force) {
   BITMAP *real = present.screen.real;
   BITMAP *frame = p.frame;
   if (!real || !frame) return;
+  const bool one_to_one = present.screen.one_to_one;
+  if (!one_to_one && !p.canvas) return;
   PALETTE palette;
   get_palette(palette);
   const bool shown = present.threads.pointer_shown.load() && pointer.sprite;
@@ -119,45 +142,76 @@ void render(bool force) {
   if (shown) pointer_position(&px, &py);
   const bool palette_same = present.setup.frame_depth != 8 || same_palette(palette, p.last_palette);
   const bool pointer_same =
-      shown == pointer.last_shown && (!shown || (px == pointer.last_x && py == pointer.last_y));
-  p.changed_rows.resize(static_cast<size_t>(frame->h));
-  const bool frame_changed = mark_changed_rows();
-  if (!force && !p.layout_changed && palette_same && pointer_same && !frame_changed) return;
-  // Every row is made again when more than the frame's pixels changed: a pointer is drawn on the
-  // picture (or was, and is to go), and a palette or a new screen changes every pixel.
-  const bool whole = force || p.layout_changed || !palette_same || shown || pointer.last_shown;
-  blit(frame, p.last_frame, 0, 0, 0, 0, frame->w, frame->h);
+      shown == pointer.last_shown && (!shown || (px == pointer.last_x && py == pointer.last_y &&
+                                                 pointer.sprite == pointer.last_sprite));
+  // A palette or a new screen changes every pixel; otherwise only the frame's changed rectangles
+  // and where the pointer was and is are made and sent again.
+  const bool whole = force || p.layout_changed || !palette_same;
+  const int w = one_to_one ? frame->w : p.place.w, h = one_to_one ? frame->h : p.place.h;
+  frame_changes changes;
+  changes.count = 0;
+  if (!whole) {
+    p.changed_spans.resize(static_cast<size_t>(frame->h));
+    find_changes(frame, p.last_frame, p.changed_spans.data(),
+                 one_to_one ? nullptr : p.plan.columns.data(), w,
+                 one_to_one ? nullptr : p.plan.rows.data(), h, &changes);
+    if (changes.count == 0 && pointer_same) return;
+  }
+  present_rect redo[MOST_CHANGES + 2];
+  int count = 0;
+  if (whole) {
+    redo[count++] = {0, 0, w, h};
+    blit(frame, p.last_frame, 0, 0, 0, 0, frame->w, frame->h);
+  } else {
+    for (int i = 0; i < changes.count; ++i) {
+      const present_rect &f = changes.frame[i];
+      blit(frame, p.last_frame, f.x, f.y, f.x, f.y, f.w, f.h);
+      redo[count++] = changes.picture[i];
+    }
+  }
+  BITMAP *sprite = nullptr;
+  present_rect at = {0, 0, 0, 0};
+  if (shown) {
+    sprite = one_to_one ? pointer.sprite : wide_pointer();
+    at = pointer_rect(sprite, px, py);
+  }
+  if (!whole && !pointer_same) {
+    if (pointer.last_shown) redo[count++] = pointer.last_rect;
+    if (shown) redo[count++] = at;
+  }
   std::memcpy(p.last_palette, palette, sizeof palette);
   pointer.last_shown = shown;
   pointer.last_x = px, pointer.last_y = py;
+  pointer.last_rect = at;
+  pointer.last_sprite = shown ? pointer.sprite : nullptr;
   p.layout_changed = false;
+  int kept = 0;
+  for (int i = 0; i < count; ++i)
+    if (clip(&redo[i], w, h)) redo[kept++] = redo[i];
+  count = kept;
 
-  if (present.screen.one_to_one) {
+  if (one_to_one) {
     BITMAP *source = frame;
     if (shown) {
-      blit(frame, p.compose, 0, 0, 0, 0, frame->w, frame->h);
-      draw_sprite(p.compose, pointer.sprite, px - pointer.focus_x, py - pointer.focus_y);
+      for (int i = 0; i < count; ++i)
+        blit(frame, p.compose, redo[i].x, redo[i].y, redo[i].x, redo[i].y, redo[i].w, redo[i].h);
+      draw_sprite(p.compose, sprite, at.x, at.y);
       source = p.compose;
     }
-    blit(source, real, 0, 0, 0, 0, frame->w, frame->h);
+    for (int i = 0; i < count; ++i)
+      blit(source, real, redo[i].x, redo[i].y, redo[i].x, redo[i].y, redo[i].w, redo[i].h);
     return;
   }
-  if (!p.canvas) return;
   if (p.colours.empty() ||
       (present.setup.frame_depth == 8 && !same_palette(palette, p.colours_palette))) {
     fill_colour_table(present.setup.frame_depth, &p.colours);
     std::memcpy(p.colours_palette, palette, sizeof palette);
   }
-  int first = 0, last = -1;
-  scale_frame(frame, p.colours.data(), &p.plan, p.canvas, whole ? nullptr : p.changed_rows.data(),
-              &first, &last);
+  for (int i = 0; i < count; ++i) scale_rect(frame, p.colours.data(), &p.plan, p.canvas, redo[i]);
+  // Drawn again where it already was, the pointer leaves those pixels as they were.
+  if (sprite) draw_sprite(p.canvas, sprite, at.x, at.y);
   const present_rect &place = p.place;
-  if (shown) {
-    BITMAP *sprite = wide_pointer();
-    if (sprite)
-      draw_sprite(p.canvas, sprite, px - place.x - pointer.focus_x * pointer.scale,
-                  py - place.y - pointer.focus_y * pointer.scale);
-  }
-  if (last >= first)
-    blit(p.canvas, real, 0, first, place.x, place.y + first, place.w, last - first + 1);
+  for (int i = 0; i < count; ++i)
+    blit(p.canvas, real, redo[i].x, redo[i].y, place.x + redo[i].x, place.y + redo[i].y, redo[i].w,
+         redo[i].h);
 }

@@ -4,5 +4,5 @@
 // Makes the picture's bitmaps for the real screen now set and blackens it.
 void lay_out(void);
 // Shows the frame when it, the palette, the pointer or the layout changed (always with force);
-// a scaled picture is made again, and copied, only in the rows that changed.
+// only the rectangles that changed, and where the pointer was and is, are made and sent again.
 void render(bool force);

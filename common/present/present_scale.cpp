@@ -28,37 +28,41 @@ void scale_across(uint32_t *__restrict out, const uint32_t *__restrict in,
   for (int x = 0; x < n; ++x) out[x] = blend(in[from[x]], in[next[x]], weight[x]);
 }
 
-void convert_row(BITMAP *src, int y, const uint32_t *table, uint32_t *out) {
-  const int w = src->w;
+// Frame row y's columns from..to converted into out, at their own places.
+void convert_row(BITMAP *src, int y, const uint32_t *table, int from, int to, uint32_t *out) {
   switch (bitmap_color_depth(src)) {
     case 8: {
       const uint8_t *in = src->line[y];
-      for (int x = 0; x < w; ++x) out[x] = table[in[x]];
+      for (int x = from; x <= to; ++x) out[x] = table[in[x]];
       break;
     }
     case 15:
     case 16: {
       const uint16_t *in = reinterpret_cast<const uint16_t *>(src->line[y]);
-      for (int x = 0; x < w; ++x) out[x] = table[in[x]];
+      for (int x = from; x <= to; ++x) out[x] = table[in[x]];
       break;
     }
     default:
-      std::memcpy(out, src->line[y], sizeof(uint32_t) * static_cast<size_t>(w));
+      std::memcpy(out + from, reinterpret_cast<const uint32_t *>(src->line[y]) + from,
+                  sizeof(uint32_t) * static_cast<size_t>(to - from + 1));
       break;
   }
 }
 
-// Frame row y scaled across into one of the two wide rows; the row, or the one already there.
-const uint32_t *wide_row(BITMAP *src, int y, const uint32_t *table, scale_plan *plan) {
+// Frame row y scaled across picture columns x0..x1 - 1 into one of the two wide rows, at their
+// own places; the row, or the one already there.
+const uint32_t *wide_row(BITMAP *src, int y, const uint32_t *table, scale_plan *plan, int x0,
+                         int x1) {
   for (int i = 0; i < 2; ++i)
     if (plan->wide_row[i] == y) return plan->wide[i].data();
   // Rows come in order, so the lower of the two held is the one no longer needed.
   const int slot = plan->wide_row[0] < plan->wide_row[1] ? 0 : 1;
-  convert_row(src, y, table, plan->converted.data());
-  const uint32_t *in = plan->converted.data();
+  const uint32_t *from = plan->column_from.data(), *next = plan->column_next.data();
+  convert_row(src, y, table, static_cast<int>(from[x0]), static_cast<int>(next[x1 - 1]),
+              plan->converted.data());
   uint32_t *out = plan->wide[slot].data();
-  scale_across(out, in, plan->column_from.data(), plan->column_next.data(),
-               plan->column_weight.data(), plan->dst_w);
+  scale_across(out + x0, plan->converted.data(), from + x0, next + x0,
+               plan->column_weight.data() + x0, x1 - x0);
   plan->wide_row[slot] = y;
   return out;
 }
@@ -115,29 +119,23 @@ void fill_colour_table(int depth, std::vector<uint32_t> *table) {
   destroy_bitmap(wide);
 }
 
-int scale_frame(BITMAP *src, const uint32_t *table, scale_plan *plan, BITMAP *dst,
-                const uint8_t *changed, int *first, int *last_row) {
-  plan->wide_row[0] = plan->wide_row[1] = -1;  // the frame has changed since the last scale
+void scale_rect(BITMAP *src, const uint32_t *table, scale_plan *plan, BITMAP *dst,
+                const present_rect &r) {
+  if (r.w <= 0 || r.h <= 0) return;
+  plan->wide_row[0] = plan->wide_row[1] = -1;  // made for another frame or other columns
   const int last = plan->src_h - 1;
-  const size_t bytes = sizeof(uint32_t) * static_cast<size_t>(plan->dst_w);
-  int made = 0;
-  *first = plan->dst_h;
-  *last_row = -1;
-  for (int y = 0; y < plan->dst_h; ++y) {
+  const int x0 = r.x, x1 = r.x + r.w;
+  const size_t bytes = sizeof(uint32_t) * static_cast<size_t>(r.w);
+  for (int y = r.y; y < r.y + r.h; ++y) {
     const scale_tap t = plan->rows[static_cast<size_t>(y)];
     const int next = t.weight && t.index < last ? t.index + 1 : t.index;
-    if (changed && !changed[t.index] && !changed[next]) continue;  // still what it was
-    if (*first > y) *first = y;
-    *last_row = y;
-    ++made;
-    uint32_t *out = reinterpret_cast<uint32_t *>(dst->line[y]);
-    const uint32_t *a = wide_row(src, t.index, table, plan);
+    uint32_t *out = reinterpret_cast<uint32_t *>(dst->line[y]) + x0;
+    const uint32_t *a = wide_row(src, t.index, table, plan, x0, x1) + x0;
     if (!t.weight) {
       std::memcpy(out, a, bytes);
       continue;
     }
-    blend_rows(out, a, wide_row(src, next, table, plan), static_cast<uint32_t>(t.weight),
-               plan->dst_w);
+    blend_rows(out, a, wide_row(src, next, table, plan, x0, x1) + x0,
+               static_cast<uint32_t>(t.weight), r.w);
   }
-  return made;
 }

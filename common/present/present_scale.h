@@ -27,9 +27,8 @@ void plan_scale(scale_plan *plan, int look, int src_w, int src_h, int dst_w, int
 // it (for 8 bits through the current palette): 256 or 65536 entries.
 void fill_colour_table(int depth, std::vector<uint32_t> *table);
 
-// Scales src (of the plan's source size; 8, 15 or 16 bits through table, or 32 bits as it is)
-// into dst, a 32-bit bitmap at least the plan's destination size. With changed (a flag for each
-// frame row), only the picture rows that sample a changed frame row are made again; the others
-// keep what dst holds. The rows made, and the first and last of them in *first and *last.
-int scale_frame(BITMAP *src, const uint32_t *table, scale_plan *plan, BITMAP *dst,
-                const uint8_t *changed, int *first, int *last);
+// Rectangle r of dst, a 32-bit bitmap at least the plan's destination size, made again from src
+// (of the plan's source size; 8, 15 or 16 bits through table, or 32 bits as it is); the other
+// pixels keep what dst holds. Each pixel is the one a scale of the whole picture makes.
+void scale_rect(BITMAP *src, const uint32_t *table, scale_plan *plan, BITMAP *dst,
+                const present_rect &r);

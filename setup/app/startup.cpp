@@ -19,6 +19,7 @@
 #include "input/joystick_page.h"
 #include "input/locale_page.h"
 #include "input/mouse_page.h"
+#include "loop_wait.h"
 #include "present/present.h"
 #include "resource_check.h"
 #include "settings_check.h"
@@ -81,6 +82,7 @@ int setup_start(void) {
   LOCK_VARIABLE(help_ticks);
   LOCK_FUNCTION(help_tick);
   install_int_ex(help_tick, BPS_TO_TIMER(160));
+  wake_on_input(true);
 
   load_settings();
 
@@ -113,6 +115,15 @@ static void release_open_dialogs(void) {
 
 void setup_run(void) {
   while (!close_requested() && update_frame()) {
+    // A page at rest: asleep until the help line's next tick or input; a transition paces itself
+    // by the retrace. A help line at rest moves nothing on its ticks, so they are let go and
+    // only input wakes the page (a joystick, which is only polled, keeps the ticks).
+    if (dialog_depth > 0 && dialog_stack[dialog_depth - 1].state == DIALOG_RUNNING) {
+      const bool still = help_line_at_rest() && num_joysticks == 0;
+      rest_help_line(still);
+      wait_for_wake(still ? 100 : 50);
+      rest_help_line(false);
+    }
   }
   // A close request is Just Exit from wherever the setup is: nothing is saved, and what was
   // still moving is left unfinished.
@@ -126,4 +137,5 @@ void setup_teardown(void) {
   free_locale_lists();
   present_mouse_range(0, 0, SCREEN_W - 1, SCREEN_H - 1);
   remove_int(help_tick);
+  wake_on_input(false);
 }

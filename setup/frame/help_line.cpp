@@ -4,6 +4,7 @@
 #include <allegro.h>
 
 #include "frame/dialog_text.h"
+#include "loop_wait.h"
 
 // The setup's own empty text: a pointer distinct from the library's empty_string.
 static const char no_help[4] = {0, 0, 0, 0};
@@ -15,6 +16,8 @@ static int help_offset = 0;
 int help_fade = 256;
 char help_chars[256];
 volatile int help_ticks = 0;
+// Set while the loop sleeps on a help line at rest: its ticks would move nothing.
+static volatile int help_resting = 0;
 
 static int row_length(void) {
   return SCREEN_W / 8 + 2;
@@ -22,7 +25,9 @@ static int row_length(void) {
 
 // Runs in the library's timer thread; the main thread consumes the ticks.
 void help_tick(void) {
+  if (__atomic_load_n(&help_resting, __ATOMIC_SEQ_CST)) return;
   __atomic_add_fetch(&help_ticks, 1, __ATOMIC_SEQ_CST);
+  wake_loop();  // a loop asleep on a still page looks again
 }
 END_OF_FUNCTION(help_tick)
 
@@ -110,6 +115,18 @@ static void advance_one_tick(void) {
     }
   }
   help_fade = 256;
+}
+
+bool help_line_at_rest(void) {
+  if (help_text != help_shown || help_fade != 256 || ugetat(help_shown, help_index) != 0)
+    return false;
+  for (const char *p = help_chars; *p; ++p)
+    if (*p != ' ') return false;
+  return true;
+}
+
+void rest_help_line(bool on) {
+  __atomic_store_n(&help_resting, on ? 1 : 0, __ATOMIC_SEQ_CST);
 }
 
 int help_line_proc(int msg, DIALOG *, int) {

@@ -204,6 +204,21 @@ TEST_F(JoystickLoop, PadEndsTheGameGoesBackAndQuitsOnASecondPress) {
   frame({button(1, 0)});
 }
 
+// On the title's table of best games the back button hides the table, and asks nothing.
+TEST_F(JoystickLoop, BackButtonHidesTheBestGames) {
+  game_state = STATE_TITLE;
+  frame({});
+  key[KEY_T] = 1;
+  frame({});
+  key[KEY_T] = 0;
+  frame({});
+  ASSERT_TRUE(shows_centred_line("Press @T' or @ESC' to go back.", 410));
+  press(1);
+  EXPECT_EQ(game_state, STATE_TITLE);
+  EXPECT_TRUE(shows_centred_line("Pad: button 1 plays, button 2 twice quits.", 410))
+      << "the table is still shown, or the quit was asked";
+}
+
 // The paused picture names the pad's button beside P.
 TEST_F(JoystickLoop, PausedPictureNamesThePadsButton) {
   start_new_game(&session);

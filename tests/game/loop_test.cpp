@@ -335,6 +335,78 @@ TEST_F(GameLoop, TitleNamesTheControlsAboveItsOwnLines) {
       ASSERT_EQ(getpixel(back_buffer, x, y), background_colour(DAT_TITLE)) << x << "," << y;
 }
 
+// T on the title shows the ten best games over its picture, each row its place, level, saved
+// and date; T hides them, and so does Esc, which quits only once pressed again. The title's own
+// lines stay where they are.
+TEST_F(GameLoop, TOnTheTitleShowsTheBestGamesAndTOrEscHidesThem) {
+  const state_folder folder;
+  ASSERT_FALSE(folder.path().empty());
+  std::filesystem::create_directories(folder.path() + "/vell");
+  {
+    std::FILE *file = std::fopen((folder.path() + "/vell/best-games").c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fputs("12 45 2026-12-24\n7 3 2027-01-02\n", file);
+    std::fclose(file);
+  }
+  start_keeping_best_result();
+  // A press of T: a frame with it down, then one with it up.
+  const auto tap_t = [] {
+    key[KEY_T] = 1;
+    run_loop_iteration(&session);
+    key[KEY_T] = 0;
+    run_loop_iteration(&session);
+  };
+  game_state = STATE_TITLE;
+  hold({});
+  run_loop_iteration(&session);
+  EXPECT_TRUE(shows_centred_line("Press @T' for the best games.", 410));
+  const int field = getpixel(back_buffer, 300, 100);
+
+  tap_t();
+  const auto right_at = [](const char *text, int right) {
+    return right - text_width(&game_font, text);
+  };
+  const struct {
+    const char *text;
+    int x, y;
+  } cells[] = {
+      {"Level",        right_at("Level", 330),                   52},
+      {"Saved",              right_at("Saved",                        470),                 52},
+      {"Date",            500,                            52                            },
+      {"1.",            right_at("1.", 190),88},
+      {"12",          right_at("12",                        330),                                                       88},
+      {"45",right_at("45",470),88},
+      {"2026-12-24",           500,                       88                                                            },
+      {"2.",              right_at("2.",                   190),                            118},
+      {"7",              right_at("7",                           330),118},
+      {"3",           right_at("3",                           470),                    118},
+      {"2027-01-02",          500,118                                                        },
+  };
+  for (const auto &c : cells) EXPECT_TRUE(shows_line(c.text, c.x, c.y)) << c.text;
+  EXPECT_NE(getpixel(back_buffer, 300, 100), field) << "no box behind the table";
+  EXPECT_TRUE(shows_centred_line("Press @T' or @ESC' to go back.", 410));
+  EXPECT_TRUE(shows_centred_line("Press @P' to play game.", 500));
+  EXPECT_TRUE(shows_centred_line("Press @ESC' to quit.", 540));
+
+  // T again: the title as it was.
+  tap_t();
+  EXPECT_EQ(getpixel(back_buffer, 300, 100), field);
+  EXPECT_TRUE(shows_centred_line("Press @T' for the best games.", 410));
+
+  // Esc hides it and does not quit while held; released and pressed again, it quits.
+  tap_t();
+  hold({KEY_ESC});
+  for (int frame = 0; frame < 3; ++frame) run_loop_iteration(&session);
+  EXPECT_EQ(game_state, STATE_TITLE);
+  EXPECT_EQ(getpixel(back_buffer, 300, 100), field);
+  hold({});
+  run_loop_iteration(&session);
+  hold({KEY_ESC});
+  run_loop_iteration(&session);
+  EXPECT_EQ(game_state, STATE_QUIT);
+  hold({});
+}
+
 TEST_F(GameLoop, PlayFrameDrawsCountersObjectsAndCatchers) {
   game_state = STATE_PLAY;
   bouncer &b = session.play.bouncers[2];
@@ -400,6 +472,7 @@ TEST_F(GameLoop, FieldScreensCopyEachObjectsRectangleToItsPlace) {
     SCOPED_TRACE(testing::Message() << "state " << c.state << " at " << c.x << "," << c.y);
     game_state = c.state;
     clear_to_color(back_buffer, makecol(255, 0, 0));
+    compose_next_screen();  // the same screen as the case before, drawn over
     run_loop_iteration(&session);
     const int wanted = c.object == FIELD
                            ? background_colour(DAT_PLAYFIELD)

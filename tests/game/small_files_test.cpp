@@ -56,24 +56,20 @@ const small_writer WRITERS[] = {
        best_result merged;
        char error[BEST_TEXT_SIZE];
        return record_best_result(path.c_str(), {7, 9}, 0, &merged, error, sizeof error);
-     },
-     [](const std::string &path) {
+     }, [](const std::string &path) {
        best_result read;
        char error[BEST_TEXT_SIZE];
        return read_best_result(path.c_str(), &read, error, sizeof error);
-     },
-     "level 7\nsaved 9\n"},
+     }, "level 7\nsaved 9\n"},
     {"display.cfg",
      [](const std::string &path) {
        std::string error;
        return write_display_choice(path.c_str(), {true, 800, 600, LOOK_SMOOTH}, &error);
-     },
-     [](const std::string &path) {
+     }, [](const std::string &path) {
        display_choice read = {};
        std::string error;
        return read_display_choice(path.c_str(), &read, &error);
-     },
-     nullptr},
+     }, nullptr             },
 };
 
 class SmallFiles : public ::testing::Test {
@@ -91,10 +87,13 @@ TEST_F(SmallFiles, TheNextWriterRemovesTemporariesOfKilledWritersAndNothingElse)
     // What writers killed between their temporary and its rename leave.
     const std::set<std::string> leftovers = {"." + base + ".Ab12Cd", "." + base + ".zzzzzz"};
     // Names that only look alike: other files' temporaries and the user's own files.
-    const std::set<std::string> others = {
-        ".allegro.cfg.Ab12Cd.saving", "." + base + ".Ab12Cd.saving", "." + base + ".Ab12C",
-        "." + base + ".Ab12Cde",      "." + base + ".Ab-2Cd",        base + ".Ab12Cd",
-        ".other.Ab12Cd"};
+    const std::set<std::string> others = {".allegro.cfg.Ab12Cd.saving",
+                                          "." + base + ".Ab12Cd.saving",
+                                          "." + base + ".Ab12C",
+                                          "." + base + ".Ab12Cde",
+                                          "." + base + ".Ab-2Cd",
+                                          base + ".Ab12Cd",
+                                          ".other.Ab12Cd"};
     for (const std::string &name : leftovers) put(folder + "/" + name, "cut");
     for (const std::string &name : others) put(folder + "/" + name, "kept");
     ASSERT_EQ(w.write(folder + "/" + base), 0);
@@ -179,7 +178,12 @@ TEST_F(SmallFiles, AGameEndingWhileTheLockIsHeldGoesOnAndItsResultIsKeptLaterOrT
   finish_best_result();
   const std::string said = testing::internal::GetCapturedStderr();
   close(keeper);
-  EXPECT_EQ(said, "vell: " + path +
+  // The game's place in the table of best games beside it is told too.
+  EXPECT_EQ(said, "vell: " + folder +
+                      "/best-games: the best games were not kept with the 1 played meanwhile: "
+                      "another program held the lock of its folder\n"
+                      "vell: " +
+                      path +
                       ": the best result (level 9, 8 saved) was not kept: another program held "
                       "the lock of its folder\n");
   EXPECT_EQ(bytes_of(path), "level 5\nsaved 8\n");

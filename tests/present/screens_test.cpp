@@ -285,13 +285,75 @@ TEST_F(Screens, FrameSizeScreenCopiesTheFrame) {
   }
 }
 
+// The setup's pointer grows with the picture by its whole scale: on a screen of the frame's own
+// size it is the sprite's own size, on a larger one the sprite's size times the picture's scale
+// (5 on 1920x1080, 10 on 3840x2160), as large against the picture's text as at 1x.
+TEST_F(Screens, SetupPointerGrowsWithThePicture) {
+  display_options = {0, 0, 0, 0, LOOK_SHARP};
+  ASSERT_EQ(present_start(setup_for(SETUP)), 0) << allegro_error;
+  ASSERT_GE(install_mouse(), 0);
+  set_block_palette();
+  clear_to_color(screen, 1);
+  enum { SPRITE_W = 6, SPRITE_H = 9, SPRITE_COLOUR = 2 };
+  BITMAP *sprite = create_bitmap_ex(8, SPRITE_W, SPRITE_H);
+  clear_to_color(sprite, SPRITE_COLOUR);
+  set_mouse_sprite(sprite);
+  set_mouse_sprite_focus(0, 0);
+  const present_rect r = present_now().picture;
+  // The real pointer onto the picture's middle, and the library's reading of it there.
+  const int mx = r.x + r.w / 2, my = r.y + r.h / 2;
+  XWarpPointer(x_display, None, DefaultRootWindow(x_display), 0, 0, 0, 0, mx, my);
+  XSync(x_display, False);
+  // Reading it through the present holds the library's range to the real screen.
+  for (int i = 0; i < 500 && (present_mouse_x() != SETUP.w / 2 ||
+                              present_mouse_y() != SETUP.h / 2 || mouse_x != mx || mouse_y != my);
+       ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_EQ(mouse_x, mx);
+  ASSERT_EQ(mouse_y, my);
+  show_mouse(screen);
+  const int scale = r.h / SETUP.h > 1 ? r.h / SETUP.h : 1;
+  // The pointer's box: the rows and columns of the picture (all of one colour, as its corner
+  // shows) that differ from it, polled for with a bound.
+  int left = 0, right = -1, top = 0, bottom = -1;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  do {
+    present_force();
+    XSync(_xwin.display, False);
+    const grab g = grab_root(0, 0, sw, sh);
+    left = sw, right = -1, top = sh, bottom = -1;
+    if (!g.w) continue;
+    const unsigned picture = g.at(r.x, r.y);
+    for (int y = r.y; y < r.y + r.h; ++y)
+      for (int x = r.x; x < r.x + r.w; ++x)
+        if (g.at(x, y) != picture) {
+          left = x < left ? x : left, right = x > right ? x : right;
+          top = y < top ? y : top, bottom = y > bottom ? y : bottom;
+        }
+    if (right - left + 1 == SPRITE_W * scale) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  } while (std::chrono::steady_clock::now() < end);
+  show_mouse(nullptr);
+  set_mouse_sprite(nullptr);
+  destroy_bitmap(sprite);
+  remove_mouse();
+  present_stop();
+  EXPECT_EQ(right - left + 1, SPRITE_W * scale) << "on a picture of " << r.w << "x" << r.h;
+  EXPECT_EQ(bottom - top + 1, SPRITE_H * scale) << "on a picture of " << r.w << "x" << r.h;
+  EXPECT_EQ(left, mx) << "the pointer's tip is not where the real pointer is";
+  EXPECT_EQ(top, my);
+  EXPECT_TRUE(sw != SETUP.w || sh != SETUP.h || scale == 1);
+  EXPECT_TRUE(sw != 1920 || sh != 1080 || scale == 5);
+}
+
 // A game that starts in full screen on a deeper desktop makes its pictures in the library's
 // default 15/16-bit layout, red and blue the other way round from a 16-bit mode's: a switch to a
 // window of the frame's size shows every block in the colour it had. (Run on its own: once a
 // 16-bit mode has been set in a process, the library keeps that mode's layout.)
 TEST_F(Screens, SwitchToAFrameSizeWindowKeepsTheColours) {
   if (sw <= GAME.w || sh <= GAME.h) GTEST_SKIP() << "needs a screen larger than the game's frame";
-  display_options = {0, 0, GAME.w, GAME.h, LOOK_SHARP};  // full screen; the window of the frame's size
+  display_options = {0, 0, GAME.w, GAME.h,
+                     LOOK_SHARP};  // full screen; the window of the frame's size
   ASSERT_EQ(present_start(setup_for(GAME)), 0) << allegro_error;
   draw_blocks(GAME);
   std::vector<unsigned> want;

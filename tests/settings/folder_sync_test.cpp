@@ -118,7 +118,9 @@ TEST(FolderSync, EveryWriterTellsANewFileInPlaceAsWrittenWithAWarningInOneLine) 
     bool written = false;
     c.write(folder, &path, &written, &said);
     EXPECT_TRUE(written) << said;
-    EXPECT_EQ(count_lines(said), 1) << said;
+    // The game writes its table of best games beside its best result, and tells its folder too.
+    const bool with_table = std::string(c.name) == "the game's best result";
+    EXPECT_EQ(count_lines(said), with_table ? 2 : 1) << said;
     // The setup names allegro.cfg as it saves it, relative to its working folder.
     EXPECT_NE(said.find(fs::path(path).filename().string() +
                         ": written, but its folder could not be synced (Input/output error)"),
@@ -128,8 +130,9 @@ TEST(FolderSync, EveryWriterTellsANewFileInPlaceAsWrittenWithAWarningInOneLine) 
       EXPECT_EQ(bytes_of(path), c.text);
     }
     // The new text is in place and no temporary is left beside it.
+    const std::string table = fs::path(path).parent_path() / "best-games";
     for (const auto &entry : fs::directory_iterator(fs::path(path).parent_path()))
-      EXPECT_EQ(entry.path(), path);
+      EXPECT_TRUE(entry.path() == path || (with_table && entry.path() == table)) << entry.path();
   }
   EXPECT_NE(bytes_of(scratch.file("the setup's Save and Exit/allegro.cfg")).find("keyboard = uk"),
             std::string::npos);
