@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "version.h"
+#include "message_text.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ void print_synopsis(const command_line &line, FILE *out) {
 
 // One line on stderr: what was wrong with the quoted argument, then the synopsis.
 int misuse(const command_line &line, const char *before, const char *argument, const char *after) {
-  std::fprintf(stderr, "%s: %s'%s'%s; ", line.program, before, argument, after);
+  std::fprintf(stderr, "%s: %s'%s'%s; ", line.program, before, escaped_name(argument).c_str(), after);
   print_synopsis(line, stderr);
   std::fputc('\n', stderr);
   return COMMAND_LINE_MISUSE;

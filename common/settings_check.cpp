@@ -14,6 +14,7 @@
 
 #include "input_file.h"
 #include "settings_text.h"
+#include "message_text.h"
 
 int settings_hang_line(const std::string &text) {
   const unsigned char *bytes = reinterpret_cast<const unsigned char *>(text.data());
@@ -81,7 +82,7 @@ int report(const char *program, const std::string &path,
   int line = 0;
   const int problem = check_settings_file(path.c_str(), &line);
   if (problem == SETTINGS_FILE_GOOD) return 0;
-  std::fprintf(stderr, "%s: %s: %s\n", program, path.c_str(),
+  std::fprintf(stderr, "%s: %s: %s\n", program, escaped_name(path).c_str(),
                settings_problem_text(problem, line).c_str());
   return 1;
 }

@@ -86,6 +86,18 @@ void take_demo_actions(const play_state &, player_actions *actions) {
       game_state = STATE_QUIT;
     return;
   }
+  // Pause lines that follow each other with no step between undo each other in pairs. A game
+  // recorded pauses and resumes with no step between (none is recorded while it is paused), so
+  // the first pair is played; the pairs after it are passed over, so that a demo's pauses cost no
+  // more frames than its steps.
+  int pauses = 0;
+  while (entry + pauses < playing->entry_count &&
+         playing->entries[entry + pauses].kind == DEMO_KEY_PAUSE)
+    ++pauses;
+  const int undone = pauses >= 2 ? (pauses - 2) / 2 * 2 : 0;
+  for (int line = 0; line < undone; ++line) advance();
+  result.pauses_passed_over += undone;
+  if (at_end()) return;
   const int kind = current().kind;
   if (kind == DEMO_STEPS) return;
   if (game_state != STATE_PLAY && !shown_for(1)) return;

@@ -19,6 +19,7 @@ struct demo_result {
   double seconds;         // from the first frame to the end of the loop
   bool stopped;           // ended early by Esc
   long long passed_over;  // steps recorded after their game was over, which no game could run
+  long long pauses_passed_over;  // pause lines undone by the next with no step between them
 };
 // Ends the clock; call when run_game_loop has returned.
 demo_result finish_demo_playback(void);

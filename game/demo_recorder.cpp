@@ -11,6 +11,7 @@
 #include "game_loop.h"
 #include "play_state_dump.h"
 #include "startup.h"
+#include "message_text.h"
 
 namespace {
 
@@ -60,20 +61,21 @@ void start_demo_recording(const char *path, uint64_t seed, const char *program, 
 int finish_demo_recording(const play_state &end) {
   if (overflow) {
     std::fprintf(stderr, "vell: %s: not written: the session is longer than a demo can hold\n",
-                 demo_path);
+                 escaped_name(demo_path).c_str());
     return -1;
   }
   if (recorded.entry_count == 0) {
-    std::fprintf(stderr, "vell: %s: not written: no game was played\n", demo_path);
+    std::fprintf(stderr, "vell: %s: not written: no game was played\n",
+                 escaped_name(demo_path).c_str());
     return -1;
   }
   char error[DEMO_ERROR_SIZE];
   if (save_demo(demo_path, recorded, error, sizeof error) != 0) {
-    std::fprintf(stderr, "vell: %s: not written: %s\n", demo_path, error);
+    std::fprintf(stderr, "vell: %s: not written: %s\n", escaped_name(demo_path).c_str(), error);
     return -1;
   }
   std::fprintf(stderr, "vell: recorded %lld steps into %s; the state at the end:\n",
-               static_cast<long long>(recorded.total_steps), demo_path);
+               static_cast<long long>(recorded.total_steps), escaped_name(demo_path).c_str());
   print_play_state(stderr, end);
   return 0;
 }

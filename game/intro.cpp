@@ -13,6 +13,7 @@
 #include "input_file.h"
 #include "joystick_play.h"
 #include "present/present.h"
+#include "message_text.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ void blit_centred(BITMAP *logo) {
 int open_intro_file(const char *path) {
   const int fd = open_input_file(path, INTRO_FILE_CAP, 0);
   if (fd >= 0) return fd;
-  std::fprintf(stderr, "vell: %s: %s; shown without it\n", path,
+  std::fprintf(stderr, "vell: %s: %s; shown without it\n", escaped_name(path).c_str(),
                input_error_text(-fd, INTRO_FILE_CAP));
   return -1;
 }
@@ -73,7 +74,8 @@ BITMAP *load_intro_picture(const char *path) {
   BITMAP *picture = load_bmp(name_of_descriptor(fd).text, nullptr);
   close(fd);
   if (!picture)
-    std::fprintf(stderr, "vell: %s: not a picture the library can read; shown without it\n", path);
+    std::fprintf(stderr, "vell: %s: not a picture the library can read; shown without it\n",
+                 escaped_name(path).c_str());
   return picture;
 }
 

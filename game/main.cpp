@@ -20,6 +20,7 @@
 #include "sound_controls.h"
 #include "startup.h"
 #include "version.h"
+#include "message_text.h"
 
 namespace {
 
@@ -56,12 +57,12 @@ int main(int argc, char **argv) {
   // changes.
   char error[DEMO_ERROR_SIZE];
   if (demo_path && load_demo(demo_path, &loaded_demo, error, sizeof error) != 0) {
-    std::fprintf(stderr, "vell: %s: %s\n", demo_path, error);
+    std::fprintf(stderr, "vell: %s: %s\n", escaped_name(demo_path).c_str(), error);
     return 2;
   }
   if (game_options.record_path &&
       check_demo_target(game_options.record_path, error, sizeof error)) {
-    std::fprintf(stderr, "vell: %s: %s\n", game_options.record_path, error);
+    std::fprintf(stderr, "vell: %s: %s\n", escaped_name(game_options.record_path).c_str(), error);
     return 2;
   }
   std::remove("log.txt");  // the log only ever holds lines of the current run
@@ -110,12 +111,16 @@ int main(int argc, char **argv) {
   int exit_status = 0;
   if (demo_path) {
     const demo_result r = finish_demo_playback();
+    const std::string shown = escaped_name(demo_path);
     if (r.stopped)
-      std::fprintf(stderr, "vell: %s: stopped by Esc after %lld of %lld steps\n", demo_path,
+      std::fprintf(stderr, "vell: %s: stopped by Esc after %lld of %lld steps\n", shown.c_str(),
                    r.steps, static_cast<long long>(loaded_demo.total_steps));
     if (r.passed_over)
-      std::fprintf(stderr, "vell: %s: %lld steps after the end of a game passed over\n", demo_path,
+      std::fprintf(stderr, "vell: %s: %lld steps after the end of a game passed over\n", shown.c_str(),
                    r.passed_over);
+    if (r.pauses_passed_over)
+      std::fprintf(stderr, "vell: %s: %lld pause lines with no step between passed over\n",
+                   shown.c_str(), r.pauses_passed_over);
     if (game_options.timedemo_path) {
       print_timing(r);
       if (game_options.dump_state) print_play_state(stdout, session.play);

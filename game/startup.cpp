@@ -13,7 +13,7 @@
 #include "loop_wait.h"
 #include "play_rules.h"
 #include "present/present.h"
-#include "resource_check.h"
+#include "library_files.h"
 #include "settings_check.h"
 #include "window_focus.h"
 #include "window_identity.h"
@@ -89,13 +89,14 @@ void tick_handler(void) {
 }
 
 void init_system(void) {
-  if (check_startup_settings("vell", nullptr) | check_startup_resources("vell")) std::exit(1);
+  if (check_startup_settings("vell", nullptr) || hand_over_library_files("vell")) std::exit(1);
   // Without a display the library cannot start, and every later library call would crash.
   name_window_class("vell");
   if (install_allegro(SYSTEM_AUTODETECT, &errno, atexit) != 0) {
     std::fprintf(stderr, "vell: the Allegro library cannot start; vell needs an X display.\n");
     std::exit(-1);
   }
+  load_library_texts();
 
   watch_close_requests();
   set_game_mode();

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "message_text.h"
 #include "option_table.h"
 #include "present_geometry.h"
 #include "settings_lines.h"
@@ -31,7 +32,7 @@ constexpr long CHOICE_LOCK_WAIT_MS = 200;
 
 int misuse(const char *what, const char *value) {
   std::fprintf(stderr, "%s: %s, not \"%s\"; see %s --help\n", program_invocation_short_name, what,
-               value, program_invocation_short_name);
+               escaped_name(value).c_str(), program_invocation_short_name);
   return COMMAND_LINE_MISUSE;
 }
 

@@ -21,7 +21,7 @@
 #include "input/mouse_page.h"
 #include "loop_wait.h"
 #include "present/present.h"
-#include "resource_check.h"
+#include "library_files.h"
 #include "settings_check.h"
 #include "sound/driver_dialog.h"
 #include "sound/param_dialog.h"
@@ -47,7 +47,7 @@ static present_setup setup_screen(void) {
 }
 
 int setup_start(void) {
-  if (check_startup_settings("setup", "allegro.cfg") | check_startup_resources("setup")) return 1;
+  if (check_startup_settings("setup", "allegro.cfg") || hand_over_library_files("setup")) return 1;
   name_window_class("vell-setup");
   if (_install_allegro_version_check(
           SYSTEM_AUTODETECT, &errno, atexit,
@@ -56,6 +56,7 @@ int setup_start(void) {
     std::fprintf(stderr, "setup: the Allegro library cannot start; setup needs an X display.\n");
     return 1;
   }
+  load_library_texts();
   watch_close_requests();
   install_mouse();
   install_keyboard();

@@ -6,10 +6,12 @@
 #include <cstdio>
 
 #include "datafile_check.h"
+#include "library_files.h"
 #include "frame/message_box.h"
 #include "frame/page_alert.h"
 #include "input/locale_page.h"
 #include "settings/settings_table.h"
+#include "message_text.h"
 
 char *keyboard_codes[LOCALE_LIST_SIZE];
 char *keyboard_names[LOCALE_LIST_SIZE];
@@ -105,13 +107,17 @@ static char *read_display_name(DATAFILE *datafile, const char *object_name, cons
 // accepts it; nullptr after one line on stderr that names the file and the problem.
 static DATAFILE *load_list_datafile(const locale_list &list) {
   char resource[32], path[256], problem[128];
-  if (find_allegro_resource(path, uconvert_ascii(list.datafile, resource), nullptr, nullptr,
-                            nullptr, nullptr, nullptr, sizeof path) != 0) {
+  // The file on disk now, not the copy made for the library's texts.
+  show_library_copies(false);
+  const int missing = find_allegro_resource(path, uconvert_ascii(list.datafile, resource), nullptr,
+                                            nullptr, nullptr, nullptr, nullptr, sizeof path);
+  show_library_copies(true);
+  if (missing != 0) {
     std::fprintf(stderr, "setup: %s: not found\n", list.datafile);
     return nullptr;
   }
   DATAFILE *datafile = load_checked_datafile(path, LOCALE_DATA_RULES, problem, sizeof problem);
-  if (!datafile) std::fprintf(stderr, "setup: %s: %s\n", path, problem);
+  if (!datafile) std::fprintf(stderr, "setup: %s: %s\n", escaped_name(path).c_str(), problem);
   return datafile;
 }
 

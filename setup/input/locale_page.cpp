@@ -5,6 +5,7 @@
 
 #include "frame/dialog_stack.h"
 #include "frame/help_line.h"
+#include "library_files.h"
 #include "frame/dialog_text.h"
 #include "settings/settings_table.h"
 
@@ -41,9 +42,12 @@ int open_locale_page(void) {
 }
 
 // The library reads the language from section "system" of the current configuration, so a
-// configuration holding only that key stands in for the working one while the texts reload.
+// configuration holding only that key stands in for the working one while the texts reload. It
+// reads the copies of that language's files, made first; a file it would wait on keeps the texts
+// it has.
 static void reload_library_texts(const char *language) {
-  char format[32], config[320];
+  char format[32], config[320], code[64];
+  if (hand_over_language_files("setup", uconvert_toascii(language, code)) != 0) return;
   uszprintf(config, sizeof config, uconvert_ascii("[system]\nlanguage = %s\n", format), language);
   push_config_state();
   set_config_data(config, ustrsize(config));

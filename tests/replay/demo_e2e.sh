@@ -222,6 +222,25 @@ bad-input)
     fail "missing demo: status $status, stderr $(cat "$work/stderr")"
   fi
 
+  # Names are printed escaped: no byte of a name reaches the terminal as a control, whichever
+  # message names it.
+  for name in $'line\nbreak.demo' $'\e[31mred\e[0m.demo' $'bell\a\rreturn.demo' $'\xc2\x9bcsi.demo'; do
+    hostile=$work/bad/$name
+    printf 'hello\n' >"$hostile"
+    for option in --timedemo --record; do
+      [ "$option" = --record ] && { rm -f "$hostile"; mkfifo "$hostile"; }
+      (cd "$work/game" && env -u DISPLAY timeout 20 ./vell "$option" "$hostile" 2>"$work/stderr")
+      status=$?
+      [ "$status" -eq 2 ] && [ "$(wc -l <"$work/stderr")" -eq 1 ] ||
+        fail "$(printf %q "$hostile") ($option): status $status, not one line"
+      # Every byte of the message but its line end is printable (or part of a UTF-8 letter).
+      LC_ALL=C grep -q $'[\x01-\x1f\x7f]' <(head -c -1 "$work/stderr") ||
+        LC_ALL=C grep -q $'\xc2[\x80-\x9f]' "$work/stderr" &&
+        fail "$(printf %q "$hostile") ($option): a control byte reached stderr: $(od -c "$work/stderr")"
+    done
+    rm -f "$hostile"
+  done
+
   # What is no regular file is never read, and never waited on: each run is bounded.
   mkfifo "$work/bad/fifo.demo"
   for target in "$work/bad/fifo.demo" /dev/zero "$work/bad"; do

@@ -50,6 +50,16 @@ class DemoLoop : public ::testing::Test {
     game_state = STATE_TITLE;
   }
 
+  // The demo `played` timed from a fresh program to its end.
+  static demo_result time_played(void) {
+    fresh_program();
+    seed_random(&session.play, played.seed);
+    start_demo_playback(&played, DEMO_TIME, &session.hooks);
+    for (int n = 0; game_state != STATE_QUIT && n < 100000; ++n) run_loop_iteration(&session);
+    EXPECT_EQ(game_state, STATE_QUIT);
+    return finish_demo_playback();
+  }
+
   // One frame with these keys held and this many ticks come in.
   static void frame(std::initializer_list<int> keys, int ticks = 0) {
     for (int k : keys) key[k] = 1;
@@ -240,15 +250,50 @@ TEST_F(DemoLoop, StepsAfterTheGameIsOverRunNoLongerThanTheGamesCatchUp) {
                            "\nend " + std::to_string(DEMO_MAX_RUN) + "\n";
   char error[DEMO_ERROR_SIZE];
   ASSERT_EQ(parse_demo(text.data(), text.size(), &played, error, sizeof error), 0) << error;
-  fresh_program();
-  seed_random(&session.play, played.seed);
-  start_demo_playback(&played, DEMO_TIME, &session.hooks);
-  for (int n = 0; game_state != STATE_QUIT && n < 100000; ++n) run_loop_iteration(&session);
-  EXPECT_EQ(game_state, STATE_QUIT);
-  const demo_result r = finish_demo_playback();
+  const demo_result r = time_played();
   EXPECT_EQ(r.steps, losing_step + TICKS_PER_SECOND);
   EXPECT_EQ(r.passed_over, DEMO_MAX_RUN - r.steps);
   EXPECT_EQ(state_text(), a_second_later);
+}
+
+// Pause lines that follow each other with no step between cost no more frames than steps: past
+// the first pause and resume of a run, pairs are passed over and counted, and the game ends as
+// it would with that first pair alone.
+TEST_F(DemoLoop, RunsOfPauseLinesCostNoMoreFramesThanTheirSteps) {
+  enum { X = 400, STEPS = 100 };
+  const int runs[] = {2, 3, 4, 30094};  // pause lines in a row, each run after STEPS steps
+  auto demo_text = [&](bool first_pair_only) {
+    std::string text = "vell-demo 2\nprogram vell test\nseed " + std::to_string(SEED) + "\nkey P\n";
+    int64_t steps = 0;
+    for (const int run : runs) {
+      text += std::to_string(STEPS) + " " + std::to_string(X) + "\n";
+      steps += STEPS;
+      const int lines = first_pair_only ? 2 - run % 2 : run;
+      for (int n = 0; n < lines; ++n) text += "key Pause\n";
+      if (run % 2) text += "key Pause\n";  // resumed, so that steps follow
+    }
+    text += std::to_string(STEPS) + " " + std::to_string(X) + "\n";
+    steps += STEPS;
+    return text + "key Esc\nend " + std::to_string(steps) + "\n";
+  };
+  char error[DEMO_ERROR_SIZE];
+  std::string states[2];
+  demo_result results[2];
+  for (const bool first_pair_only : {true, false}) {
+    SCOPED_TRACE(first_pair_only ? "first pairs only" : "long runs");
+    const std::string text = demo_text(first_pair_only);
+    ASSERT_EQ(parse_demo(text.data(), text.size(), &played, error, sizeof error), 0) << error;
+    results[first_pair_only] = time_played();
+    states[first_pair_only] = state_text();
+  }
+  const demo_result &pairs = results[1], &runs_played = results[0];
+  EXPECT_EQ(pairs.pauses_passed_over, 0);
+  // Runs of 4, of 3 with its resume, and of 30094 keep only their first pair.
+  EXPECT_EQ(runs_played.pauses_passed_over, 0 + 2 + 2 + 30092);
+  EXPECT_EQ(runs_played.steps, pairs.steps);
+  EXPECT_EQ(runs_played.frames, pairs.frames);
+  EXPECT_LE(runs_played.frames, runs_played.steps + 20);
+  EXPECT_EQ(states[0], states[1]);
 }
 
 // A session that never started a game leaves no demo, and says so.
