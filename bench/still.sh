@@ -29,7 +29,16 @@ size=${sizes[0]}
 
 work=$(mktemp -d /tmp/vell-still.XXXXXX)
 pids=()
-trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"' EXIT
+# Stops each process given: asked first, then (bounded) made to.
+stop() {
+  local p i
+  for p in "$@"; do kill "$p" 2>/dev/null || true; done
+  for p in "$@"; do
+    for i in $(seq 1 50); do kill -0 "$p" 2>/dev/null || break; sleep 0.1; done
+    kill -9 "$p" 2>/dev/null || true
+  done
+}
+trap 'stop "${pids[@]}"; rm -rf "$work"' EXIT
 mkdir -p "$work/game" "$work/home"
 cp -r "$build/dist/vell" "$build/dist/setup" "$build/dist/vellres" "$build/dist/keyboard.dat" \
   "$build/dist/language.dat" "$work/game/"
@@ -104,8 +113,7 @@ sleep 0.5
 press Pause
 settle
 measure "game paused" "$game" "$peer"
-kill "$game" "$peer"
-wait "$game" "$peer" 2>/dev/null || true
+stop "$game" "$peer"
 
 DISPLAY=$PROGRAM_DISPLAY ./setup >/dev/null 2>&1 &
 pids+=($!)
@@ -115,3 +123,4 @@ pids+=($!)
 peer=$!
 settle
 measure "setup main menu" "$setup" "$peer"
+stop "$setup" "$peer"

@@ -127,14 +127,14 @@ bool screen_ended(void) {
 void wait_unless_ended(int milliseconds) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
   while (!screen_ended() && std::chrono::steady_clock::now() < end) {
-    present_poll();
+    present_show();
     rest(5);
   }
 }
 
 // Stops the animation on the same press or close request; called once a frame.
 int stop_when_ended(void) {
-  present_poll();
+  present_show();
   return screen_ended() ? 1 : 0;
 }
 

@@ -14,6 +14,7 @@
 #include "play_rules.h"
 #include "present/present.h"
 #include "library_files.h"
+#include "screen_note.h"
 #include "settings_check.h"
 #include "window_focus.h"
 #include "window_identity.h"
@@ -49,6 +50,13 @@ void mark_game_window(void) {
   watch_window_focus();
 }
 
+// Ctrl+Plus and Ctrl+Minus: the window's size for a moment on the picture.
+void note_window_size(int w, int h) {
+  char text[32];
+  std::snprintf(text, sizeof text, "Window %dx%d", w, h);
+  show_screen_note(text);
+}
+
 // Without any screen the status is -1.
 void set_game_mode(void) {
   if (present_start(game_present_setup()) != 0) std::exit(-1);
@@ -72,6 +80,7 @@ present_setup game_present_setup(void) {
   screen_setup.minimum_w = SCREEN_WIDTH / 2;
   screen_setup.minimum_h = SCREEN_HEIGHT / 2;
   screen_setup.after_mode = mark_game_window;
+  screen_setup.window_stepped = note_window_size;
   return screen_setup;
 }
 
@@ -116,6 +125,7 @@ void init_system(void) {
   if (!has_mouse) {
     textout_centre_ex(screen, font, "No mouse detected, but you need one!", SCREEN_W / 2,
                       SCREEN_H / 2, makecol(255, 255, 255), -1);
+    present_show();
     readkey();
     game_state = STATE_QUIT;
   }

@@ -133,8 +133,8 @@ shoot_game() {
   grab "$work/shot.xwd"
   save "$work/shot.xwd" game_volume_note
   hold_key 0
-  settle 10 - || fail "the volume note did not go"
-  [ "$settled" = "$title" ] || fail "the title changed after the volume note"
+  title_again() { [ "$(screen_hash "$E2E_REGION")" = "$title" ]; }
+  wait_until 10 title_again || fail "the title did not come back after the volume note"
 
   # A short first game ended at once gives the field without objects, which the player compares
   # the screen with to find the objects.
@@ -155,11 +155,13 @@ shoot_game() {
   hold_key p
   settle 10 - "$playing" || fail "P did not pause the game"
   save "$work/shot.xwd" game_paused
+  local paused=$settled
   hold_key p
 
-  # The game-over screen with the game's own figures below the best result.
+  # The game-over screen with the game's own figures below the best result (the same as after
+  # the first game when both ended at level 1 with none saved).
   hold_key Escape
-  settle 10 - "$game_over" || fail "Esc did not end the game"
+  settle 10 - "$paused" || fail "Esc did not end the game"
   save "$work/shot.xwd" game_over
   game_over=$settled
 

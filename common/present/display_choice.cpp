@@ -20,13 +20,14 @@ const char *const LOOK_NAMES[] = {"sharp", "integer", "smooth"};
 
 const char HELP_WINDOWED[] = "a window of the largest whole multiple that fits the desktop";
 const char HELP_FULL_SCREEN[] = "the full screen, even when a window was chosen last time";
-const char HELP_SCALE[] = "a window N times the picture's size";
+const char HELP_SCALE[] =
+    "a window N times the picture's size (such as 2 or 1.5), or the largest that fits";
 const char HELP_WINDOW_SIZE[] = "a window of W x H pixels, such as 1280x960";
 const char HELP_LOOK[] = "sharp (the default), integer (whole multiples only) or smooth";
 
 namespace {
 
-enum { SCALE_MAX = 16, SIZE_MAX_PIXELS = 16384 };
+enum { SCALE_MAX = 16, SCALE_MIN_PERCENT = 50, SIZE_MAX_PIXELS = 16384 };
 // How long a change of the choice waits for another program's hold on the folder's lock.
 constexpr long CHOICE_LOCK_WAIT_MS = 200;
 
@@ -90,13 +91,33 @@ int ask_full_screen(const char *) {
   return COMMAND_LINE_GO_ON;
 }
 
+// "N", "N.D" or "N.DD" in hundredths; false for anything else.
+bool read_hundredths(const char *text, int *hundredths) {
+  int whole = 0, digits = 0;
+  for (; *text >= '0' && *text <= '9'; ++text) {
+    if (++digits > 3) return false;
+    whole = whole * 10 + (*text - '0');
+  }
+  if (digits == 0) return false;
+  int fraction = 0;
+  if (*text == '.') {
+    ++text;
+    for (int place = 10; place >= 1; place /= 10, ++text) {
+      if (*text < '0' || *text > '9') break;
+      fraction += (*text - '0') * place;
+    }
+  }
+  if (*text) return false;
+  *hundredths = whole * 100 + fraction;
+  return true;
+}
+
 int ask_scale(const char *value) {
-  char *end = nullptr;
-  const long n = std::strtol(value, &end, 10);
-  if (end == value || *end || n < 1 || n > SCALE_MAX)
-    return misuse("--scale takes a whole number from 1 to 16", value);
+  int percent = 0;
+  if (!read_hundredths(value, &percent) || percent < SCALE_MIN_PERCENT || percent > SCALE_MAX * 100)
+    return misuse("--scale takes a number from 0.5 to 16, such as 2 or 1.5", value);
   display_options.windowed = 1;
-  display_options.scale = static_cast<int>(n);
+  display_options.scale_percent = percent;
   return COMMAND_LINE_GO_ON;
 }
 

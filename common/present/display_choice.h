@@ -13,7 +13,7 @@ struct display_choice {
 // What the command line asked for; each field is left as it is when its option was not given.
 struct display_request {
   int windowed;            // -1 not asked, 0 --full-screen, 1 --windowed, --scale or --window-size
-  int scale;               // --scale N, else 0
+  int scale_percent;       // --scale N (decimals allowed) in percent, else 0
   int window_w, window_h;  // --window-size WxH, else 0
   int look;                // --look NAME, else -1
 };

@@ -1,9 +1,8 @@
 // The programs' entry points into the present: start and stop, a frame shown, the main thread's
-// poll for switches, and the pointer mapped back onto the frame. A thread of its own shows the
-// frame whenever it changed between the program's own presents.
+// presents, and the pointer mapped back onto the frame. Everything runs on the main thread, at
+// the points where the program's frame is whole.
 #include "present.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
@@ -18,21 +17,50 @@ present_record present;
 
 namespace {
 
-long long now_ms(void) {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
+// Main-thread work that cannot wait for the next frame: a switch that a key asked for, a window
+// the window manager resized, the key filter and the mouse range kept in place.
+bool take_requests(void) {
+  if (!present.screen.real_driver || screen != present.picture.frame) return false;
+  keep_real_mouse_range();
+  hook_input();
+  if (present.asked.toggles.exchange(0) % 2 != 0) toggle_mode();
+  step_window(present.asked.steps.exchange(0));
+  follow_window_size();
+  return true;
 }
 
-void present_loop(void) {
-  present_threads &t = present.threads;
-  while (!t.stopping.load()) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(12));
-    // While a program shows its own frames, the thread only covers the gaps between them.
-    if (now_ms() - t.last_sync_present.load() < 200) continue;
-    std::lock_guard<std::mutex> hold(t.lock);
-    render(false);
-  }
+// The dialog player reads the pointer many times a pass, and passes many times a retrace: its
+// frames are shown as a screen would show them, one a retrace.
+void dialog_pass(void) {
+  if (!take_requests() || retrace_count == present.picture.shown_at) return;
+  present.picture.shown_at = retrace_count;
+  render(false);
+}
+
+// A --scale whose window is larger than the desktop's work area gets the largest window that
+// fits; one line says so.
+void tell_scale_that_does_not_fit(void) {
+  const display_choice &choice = present.choice;
+  int aw, ah;
+  work_area(&aw, &ah);
+  if (choice.window_w <= aw && choice.window_h <= ah) return;
+  window_size_step sizes[WINDOW_STEPS_MAX];
+  const present_setup &s = present.setup;
+  const int n =
+      window_steps(s.frame_w, s.frame_h, s.minimum_w, s.minimum_h, aw, ah, sizes, WINDOW_STEPS_MAX);
+  const int percent = display_options.scale_percent;
+  char scale[16];  // as it was given, without trailing zeros
+  if (percent % 100 == 0)
+    std::snprintf(scale, sizeof scale, "%d", percent / 100);
+  else if (percent % 10 == 0)
+    std::snprintf(scale, sizeof scale, "%d.%d", percent / 100, percent % 100 / 10);
+  else
+    std::snprintf(scale, sizeof scale, "%d.%02d", percent / 100, percent % 100);
+  std::fprintf(stderr,
+               "%s: --scale %s gives a %dx%d window, larger than the desktop's work area of "
+               "%dx%d; the largest that fits, %dx%d, is used.\n",
+               s.program, scale, choice.window_w, choice.window_h, aw, ah, sizes[n - 1].w,
+               sizes[n - 1].h);
 }
 
 }  // namespace
@@ -48,17 +76,23 @@ int present_start(const present_setup &s) {
     std::fprintf(stderr, "%s: %s; the default display is used.\n", s.program, error.c_str());
   const display_request &asked = display_options;
   if (asked.windowed >= 0) choice.windowed = asked.windowed != 0;
-  if (asked.scale > 0)
-    choice.window_w = asked.scale * s.frame_w, choice.window_h = asked.scale * s.frame_h;
+  if (asked.scale_percent > 0) {
+    choice.window_w = (s.frame_w * asked.scale_percent + 50) / 100;
+    choice.window_h = (s.frame_h * asked.scale_percent + 50) / 100;
+  }
   if (asked.window_w > 0) choice.window_w = asked.window_w, choice.window_h = asked.window_h;
   if (asked.look >= 0) choice.look = asked.look;
 
+  if (asked.scale_percent > 0) tell_scale_that_does_not_fit();
   if (set_choice_mode(s.announce) != 0) return -1;
   const int first_depth = bitmap_color_depth(screen);
   present.screen.frame_layout_from_mode =
       first_depth == s.frame_depth || first_depth == s.fallback_depth;
   set_color_depth(s.frame_depth);
   present_picture &p = present.picture;
+  // Left by a present the library's exit took down: made again below.
+  for (BITMAP *left : {p.frame, p.last_frame, p.compose})
+    if (left) destroy_bitmap(left);
   p.frame = create_bitmap_ex(s.frame_depth, s.frame_w, s.frame_h);
   p.last_frame = create_bitmap_ex(s.frame_depth, s.frame_w, s.frame_h);
   p.compose = create_bitmap_ex(s.frame_depth, s.frame_w, s.frame_h);
@@ -68,14 +102,12 @@ int present_start(const present_setup &s) {
   }
   clear_bitmap(p.frame);
   clear_bitmap(p.last_frame);
-  present_threads &t = present.threads;
-  t.range_x1 = 0, t.range_y1 = 0, t.range_x2 = s.frame_w - 1, t.range_y2 = s.frame_h - 1;
-  present.calls = {present_poll, present_mouse_x, present_mouse_y};
+  present_mouse_range(0, 0, s.frame_w - 1, s.frame_h - 1);
+  get_palette(p.palette);
+  present.calls = {present_show, dialog_pass, present_mouse_x, present_mouse_y};
   enter_frame();
   lay_out();
   hook_gui_pointer();
-  t.stopping.store(false);
-  t.presenter = std::thread(present_loop);
   // Before the library's own exit hook, registered earlier, takes the screen down.
   static bool stop_registered = false;
   if (!stop_registered) std::atexit(present_stop);
@@ -84,15 +116,13 @@ int present_start(const present_setup &s) {
 }
 
 void present_stop(void) {
-  present_threads &t = present.threads;
-  if (t.presenter.joinable()) {
-    t.stopping.store(true);
-    t.presenter.join();
-  }
-  std::lock_guard<std::mutex> hold(t.lock);
+  unhook_input();
+  // Once the library has taken its screen down (its own exit, on a signal too) there is nothing
+  // to give back, and nothing is freed: a signal may have stopped the main thread inside the
+  // allocator, whose lock an exit handler must not wait for.
+  if (!present.screen.real_driver) return;
   leave_frame();
   present.screen.real_driver = nullptr;
-  unhook_input();
   // The frame's bitmaps go with the present; a later start makes them again.
   present_picture &p = present.picture;
   for (BITMAP **bitmap : {&p.frame, &p.last_frame, &p.compose}) {
@@ -102,31 +132,27 @@ void present_stop(void) {
 }
 
 void present_blit(BITMAP *source) {
-  present_poll();
-  std::lock_guard<std::mutex> hold(present.threads.lock);
+  take_requests();
   if (!present.picture.frame) return;  // stopped: the program is on its way out
   blit(source, present.picture.frame, 0, 0, 0, 0, present.setup.frame_w, present.setup.frame_h);
   render(false);
-  present.threads.last_sync_present.store(now_ms());
 }
 
 void present_force(void) {
-  std::lock_guard<std::mutex> hold(present.threads.lock);
   if (!present.picture.frame) return;
   render(true);
 }
 
 void present_toggle(void) {
-  present.threads.toggle_asked.fetch_add(1);
+  present.asked.toggles.fetch_add(1);
 }
 
 void present_poll(void) {
-  if (!present.screen.real_driver || screen != present.picture.frame) return;
-  keep_real_mouse_range();
-  hook_input();
-  if (present.threads.toggle_asked.exchange(0) % 2 != 0) toggle_mode();
-  step_window(present.threads.step_asked.exchange(0));
-  follow_window_size();
+  take_requests();
+}
+
+void present_show(void) {
+  if (take_requests()) render(false);
 }
 
 int present_mouse_x(void) {
@@ -134,7 +160,7 @@ int present_mouse_x(void) {
   if (picture.w <= 0) return mouse_x;  // before the present starts: the library's own
   keep_real_mouse_range();
   return map_to_frame(mouse_x, picture.x, picture.w, present.setup.frame_w,
-                      present.threads.range_x1.load(), present.threads.range_x2.load());
+                      present.pointer.range_x1, present.pointer.range_x2);
 }
 
 int present_mouse_y(void) {
@@ -142,16 +168,15 @@ int present_mouse_y(void) {
   if (picture.h <= 0) return mouse_y;
   keep_real_mouse_range();
   return map_to_frame(mouse_y, picture.y, picture.h, present.setup.frame_h,
-                      present.threads.range_y1.load(), present.threads.range_y2.load());
+                      present.pointer.range_y1, present.pointer.range_y2);
 }
 
 void present_mouse_range(int x1, int y1, int x2, int y2) {
-  present_threads &t = present.threads;
-  t.range_x1 = x1, t.range_y1 = y1, t.range_x2 = x2, t.range_y2 = y2;
+  present_pointer &p = present.pointer;
+  p.range_x1 = x1, p.range_y1 = y1, p.range_x2 = x2, p.range_y2 = y2;
 }
 
 present_state present_now(void) {
-  std::lock_guard<std::mutex> hold(present.threads.lock);
   return {present.screen.real, present.picture.place, present.screen.windowed, present.choice.look,
           present.screen.one_to_one};
 }

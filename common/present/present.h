@@ -17,6 +17,8 @@ struct present_setup {
   int fallback_depth;        // tried when a screen of the frame's size refuses frame_depth, or 0
   int minimum_w, minimum_h;  // the smallest window the window manager may make
   void (*after_mode)(void);  // marks the window again after every mode set (title, focus)
+  // Told the window's new size after each Ctrl+Plus or Ctrl+Minus, to show it briefly; may be null.
+  void (*window_stepped)(int w, int h);
 };
 
 // Reads the settings file and the command line's options, sets the real mode and makes `screen`
@@ -31,9 +33,14 @@ void present_blit(BITMAP *source);
 // Asks for a switch between window and full screen, as Alt+Enter and F11 do (tests).
 void present_toggle(void);
 // Main-thread work that cannot wait for the next frame: a switch that a key asked for, a window
-// the window manager resized. The library's retrace wait and the dialog player's mouse reads
-// call it too, so that it runs inside every loop of both programs.
+// the window manager resized.
 void present_poll(void);
+// A point where the program's frame on `screen` is whole: present_poll's work, and the frame
+// shown if it, the palette or the pointer changed. The library's retrace wait (vsync, a palette
+// set with the retrace) and the dialog player's pointer reads are such points too, so that it
+// runs inside every loop of both programs; a program that draws on `screen` and then waits
+// elsewhere calls it itself.
+void present_show(void);
 
 // The pointer over the frame, in frame pixels, held inside the range below.
 int present_mouse_x(void);

@@ -30,6 +30,24 @@ int whole_multiple(int fw, int fh, int w, int h) {
   return n < 1 ? 1 : n;
 }
 
+int window_steps(int fw, int fh, int min_w, int min_h, int aw, int ah, window_size_step *sizes,
+                 int max) {
+  int count = 0;
+  for (int quarters = 1; count < max; ++quarters) {
+    const int w = fw * quarters / 4, h = fh * quarters / 4;
+    if (w * 4 != fw * quarters || h * 4 != fh * quarters) continue;  // not a whole pixel size
+    if (w < min_w || h < min_h) continue;
+    if ((w > aw || h > ah) && count > 0) break;
+    sizes[count++] = {w, h};
+    if (w > aw || h > ah) return count;  // none fits: the smallest still
+  }
+  const present_rect largest = fitted(fw, fh, aw, ah);
+  if (count > 0 && count < max && largest.w > sizes[count - 1].w && largest.w >= min_w &&
+      largest.h >= min_h)
+    sizes[count++] = {largest.w, largest.h};
+  return count;
+}
+
 present_rect picture_rect(int look, int fw, int fh, int sw, int sh) {
   if (sw < fw || sh < fh || look != LOOK_INTEGER) return fitted(fw, fh, sw, sh);
   const int n = whole_multiple(fw, fh, sw, sh);

@@ -14,6 +14,17 @@ struct present_rect {
 // The largest whole multiple of a fw x fh frame that fits into w x h; 1 when none fits.
 int whole_multiple(int fw, int fh, int w, int h);
 
+// The window sizes Ctrl+Plus and Ctrl+Minus step through for a fw x fh frame in a work area of
+// aw x ah: every quarter multiple of the frame from the smallest no smaller than min_w x min_h
+// that fits, then the largest of the frame's shape that fits, if no quarter is it. Smallest
+// first; at most max sizes, and at least the smallest one. The count.
+enum { WINDOW_STEPS_MAX = 80 };
+struct window_size_step {
+  int w, h;
+};
+int window_steps(int fw, int fh, int min_w, int min_h, int aw, int ah, window_size_step *sizes,
+                 int max);
+
 // The picture's place on an sw x sh screen: its aspect kept, centred. Sharp and smooth fill the
 // screen's width or height; integer takes the largest whole multiple. A screen smaller than the
 // frame takes the frame scaled down to fit, whatever the look.

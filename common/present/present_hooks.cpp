@@ -20,21 +20,24 @@ namespace {
 
 using clock_type = std::chrono::steady_clock;
 
-// The driver hooks of the frame's screen.
+// The driver hooks of the frame's screen. A retrace wait is a point where the program's frame is
+// whole: it is shown after the wait, as a screen shows what it holds at the retrace.
 void frame_vsync(void) {
-  present.calls.poll();
   real_vsync();
+  present.calls.show();
 }
 
+// A palette set with the retrace belongs to the picture drawn after it: the frame on the screen
+// now is shown with the palette it was drawn for, then the new one is kept for the next present.
 void frame_set_palette(const RGB *p, int from, int to, int retracesync) {
-  if (retracesync) real_vsync();
-  std::lock_guard<std::mutex> hold(present.threads.lock);
-  if (present.screen.real_driver->set_palette)
-    present.screen.real_driver->set_palette(p, from, to, 0);
+  if (retracesync) {
+    real_vsync();
+    present.calls.show();
+  }
+  for (int i = from; i <= to && i < PAL_SIZE; ++i) present.picture.palette[i] = p[i];
 }
 
 int frame_set_mouse_sprite(BITMAP *sprite, int xfocus, int yfocus) {
-  std::lock_guard<std::mutex> hold(present.threads.lock);
   present.pointer.sprite = sprite;
   present.pointer.focus_x = xfocus;
   present.pointer.focus_y = yfocus;
@@ -42,31 +45,25 @@ int frame_set_mouse_sprite(BITMAP *sprite, int xfocus, int yfocus) {
 }
 
 int frame_show_mouse(BITMAP *, int, int) {
-  present.threads.pointer_shown.store(true);
+  present.pointer.shown = true;
   return 0;
 }
 
 void frame_hide_mouse(void) {
-  present.threads.pointer_shown.store(false);
+  present.pointer.shown = false;
 }
 
 void frame_move_mouse(int, int) {}
 
-// The library takes its screen down by itself when the program ends on a signal: it is given its
-// own screen and driver back first, with the present thread stopped.
+// The library takes its screen down by itself when the program ends, on a signal too: it is
+// given its own screen and driver back first. Nothing here waits or locks, since the signal may
+// have stopped the main thread anywhere.
 void frame_exit(BITMAP *) {
-  present_threads &threads = present.threads;
-  threads.stopping.store(true);
-  const auto end = clock_type::now() + std::chrono::milliseconds(200);
-  while (!threads.lock.try_lock() && clock_type::now() < end) std::this_thread::yield();
-  // The thread waits on the lock held here until the process is gone; a joinable thread left at
-  // exit would abort it.
-  if (threads.presenter.joinable()) threads.presenter.detach();
   GFX_DRIVER *real = present.screen.real_driver;
   gfx_driver = real;
   screen = present.screen.real;
-  if (real->exit) real->exit(present.screen.real);
   present.screen.real_driver = nullptr;
+  if (real && real->exit) real->exit(present.screen.real);
 }
 
 // Alt+Enter, F11, Ctrl+Plus and Ctrl+Minus are taken before the program sees them; Alt+F4 that
@@ -83,23 +80,25 @@ int filter_key(int k) {
     return 0;
   }
   if (scancode == KEY_F11 || (alt && (scancode == KEY_ENTER || scancode == KEY_ENTER_PAD))) {
-    present.threads.toggle_asked.fetch_add(1);
+    present.asked.toggles.fetch_add(1);
     return 0;
   }
   if (ctrl && (scancode == KEY_EQUALS || scancode == KEY_PLUS_PAD)) {
-    present.threads.step_asked.fetch_add(1);
+    present.asked.steps.fetch_add(1);
     return 0;
   }
   if (ctrl && (scancode == KEY_MINUS || scancode == KEY_MINUS_PAD)) {
-    present.threads.step_asked.fetch_sub(1);
+    present.asked.steps.fetch_sub(1);
     return 0;
   }
   return present.program_key_filter ? present.program_key_filter(k) : k;
 }
 
-// The dialog player reads the pointer on every pass of every loop: a switch asked for runs there.
+// The dialog player reads the pointer at the start of every pass of every loop, before the pass
+// draws, where the frame the last pass drew is whole: it is shown there, and a switch asked for
+// runs there.
 int gui_pointer_x(void) {
-  present.calls.poll();
+  present.calls.pass();
   return present.calls.mouse_x();
 }
 

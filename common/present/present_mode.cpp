@@ -11,8 +11,17 @@
 
 namespace {
 
-// The window of the choice: its remembered size while it fits the work area, else the largest
-// whole multiple that does.
+// The window sizes of the steps in the work area, smallest first; the count.
+int steps_in_work_area(window_size_step *sizes) {
+  const present_setup &setup = present.setup;
+  int aw, ah;
+  work_area(&aw, &ah);
+  return window_steps(setup.frame_w, setup.frame_h, setup.minimum_w, setup.minimum_h, aw, ah, sizes,
+                      WINDOW_STEPS_MAX);
+}
+
+// The window of the choice: its remembered (or asked) size while it fits the work area, else the
+// largest of the frame's shape that does; without one, the largest whole multiple that fits.
 void window_size(int *w, int *h) {
   const display_choice &choice = present.choice;
   const present_setup &setup = present.setup;
@@ -21,6 +30,12 @@ void window_size(int *w, int *h) {
   if (choice.window_w > 0 && choice.window_h > 0 && choice.window_w <= aw &&
       choice.window_h <= ah) {
     *w = choice.window_w, *h = choice.window_h;
+    return;
+  }
+  if (choice.window_w > 0 && choice.window_h > 0) {
+    window_size_step sizes[WINDOW_STEPS_MAX];
+    const int n = steps_in_work_area(sizes);
+    *w = sizes[n - 1].w, *h = sizes[n - 1].h;
     return;
   }
   const int n = whole_multiple(setup.frame_w, setup.frame_h, aw, ah);
@@ -158,24 +173,18 @@ void switch_mode(void) {
   PALETTE palette;
   get_palette(palette);
   const bool was_shown = pointer_on_screen();
-  {
-    std::lock_guard<std::mutex> hold(present.threads.lock);
-    leave_frame();
-    const bool wanted = present.choice.windowed;
-    if (set_choice_mode(false) != 0 || present.screen.windowed != wanted)
-      std::fprintf(stderr, "%s: the %s could not be set: %s\n", present.setup.program,
-                   wanted ? "window" : "full screen", allegro_error);
-    present.choice.windowed = present.screen.windowed;
-    enter_frame();
-    lay_out();
-  }
+  leave_frame();
+  const bool wanted = present.choice.windowed;
+  if (set_choice_mode(false) != 0 || present.screen.windowed != wanted)
+    std::fprintf(stderr, "%s: the %s could not be set: %s\n", present.setup.program,
+                 wanted ? "window" : "full screen", allegro_error);
+  present.choice.windowed = present.screen.windowed;
+  enter_frame();
+  lay_out();
   set_palette(palette);
   if (present.setup.after_mode) present.setup.after_mode();
   if (was_shown) show_mouse(screen);
-  {
-    std::lock_guard<std::mutex> hold(present.threads.lock);
-    render(true);
-  }
+  render(true);
   save_choice();
 }
 
@@ -186,19 +195,26 @@ void toggle_mode(void) {
 
 void step_window(int step) {
   if (step == 0 || !present.screen.windowed) return;
-  const present_setup &setup = present.setup;
   const BITMAP *real = present.screen.real;
-  int aw, ah;
-  work_area(&aw, &ah);
-  const int most = whole_multiple(setup.frame_w, setup.frame_h, aw, ah);
-  const int below = whole_multiple(setup.frame_w, setup.frame_h, real->w, real->h);
-  const bool exact = below * setup.frame_w == real->w && below * setup.frame_h == real->h;
-  // A window between two multiples steps to the nearer one in the asked direction.
-  int n = step > 0 ? below + step : (exact ? below : below + 1) + step;
-  n = n < 1 ? 1 : n > most ? most : n;
-  present.choice.window_w = n * setup.frame_w;
-  present.choice.window_h = n * setup.frame_h;
-  if (present.choice.window_w != real->w || present.choice.window_h != real->h) switch_mode();
+  window_size_step sizes[WINDOW_STEPS_MAX];
+  const int n = steps_in_work_area(sizes);
+  // From a window between two steps (resized by hand), the nearer one in the asked direction; at
+  // either end the window stays as it is.
+  int to = -1;
+  if (step > 0) {
+    for (int i = 0; i < n && to < 0; ++i)
+      if (sizes[i].w > real->w) to = i;
+  } else {
+    for (int i = n - 1; i >= 0 && to < 0; --i)
+      if (sizes[i].w < real->w) to = i;
+  }
+  if (to >= 0) {
+    present.choice.window_w = sizes[to].w;
+    present.choice.window_h = sizes[to].h;
+    switch_mode();
+  }
+  if (present.setup.window_stepped)
+    present.setup.window_stepped(present.screen.real->w, present.screen.real->h);
 }
 
 void follow_window_size(void) {
@@ -220,7 +236,6 @@ void follow_window_size(void) {
   }
   s.resize_pending_w = s.resize_pending_h = 0;
   if (s.wm_full) {
-    std::lock_guard<std::mutex> hold(present.threads.lock);
     lay_out();
     render(true);
     return;

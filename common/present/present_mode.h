@@ -9,7 +9,8 @@ int set_choice_mode(bool announce);
 void switch_mode(void);
 // Window and full screen swapped (Alt+Enter, F11).
 void toggle_mode(void);
-// The window stepped by step whole multiples of the frame (Ctrl+Plus, Ctrl+Minus).
+// The window one size larger (step > 0) or smaller among the sizes that fit the work area
+// (Ctrl+Plus, Ctrl+Minus); the program is told the size it has then.
 void step_window(int step);
 // A window the window manager resized, once its size has held for one poll, gets a mode of that
 // size.

@@ -5,9 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "display_choice.h"
@@ -42,11 +40,14 @@ struct present_picture {
   std::vector<uint32_t> colours;        // frame pixel to 32 bits
   std::vector<row_span> changed_spans;  // each frame row's pixels that differ from the shown
   PALETTE colours_palette;
+  PALETTE palette;      // the palette as the program set it, shown with the next frame
   bool layout_changed;  // a new real screen: everything is drawn again
+  int shown_at;         // retrace_count at the last present of a dialog pass
 };
 
 // The pointer as the library asked for it through the driver's hooks, and how it was drawn.
 struct present_pointer {
+  bool shown;  // show_mouse put it on the frame
   BITMAP *sprite;
   int focus_x, focus_y;
   BITMAP *wide;     // the sprite in 32 bits, scale times larger
@@ -57,30 +58,26 @@ struct present_pointer {
   present_rect last_rect;  // what it covered there, in the picture's (or the frame's) pixels
   BITMAP *last_sprite;     // the sprite drawn there
   bool last_shown;
+  int range_x1, range_y1, range_x2, range_y2;  // the frame pixels it may reach
   BITMAP *mouse_range_for;          // the real screen the library's mouse range was set for
   MOUSE_DRIVER *real_mouse_driver;  // the library's mouse driver
   MOUSE_DRIVER mouse_driver;        // a copy in its place that tells the present of range calls
   bool ranging;                     // the range call is the present's own
 };
 
-// What the present's own files call back into the entry points from the library's hooks.
+// What the library's hooks call back into the entry points.
 struct present_calls {
-  void (*poll)(void);  // main-thread work at each retrace wait and each dialog pointer read
+  void (*show)(void);  // a point where the frame is whole: switches asked for, the frame shown
+  void (*pass)(void);  // a pass of the dialog player: the same, at most once a retrace
   int (*mouse_x)(void), (*mouse_y)(void);
 };
 
-// The part read or written by more than one thread: the presenter thread reads the rest of the
-// record under lock; the library's input thread asks for switches from its key callback. Every
-// field here is an atomic or the lock itself.
-struct present_threads {
-  std::mutex lock;
-  std::thread presenter;
-  std::atomic<bool> stopping{false};
-  std::atomic<long long> last_sync_present{0};  // ms of the last frame the program showed
-  std::atomic<int> toggle_asked{0};             // Alt+Enter and F11 since the last poll
-  std::atomic<int> step_asked{0};               // Ctrl+Plus less Ctrl+Minus since the last poll
-  std::atomic<bool> pointer_shown{false};
-  std::atomic<int> range_x1{0}, range_y1{0}, range_x2{0}, range_y2{0};  // the frame's mouse range
+// The only part another thread touches: the library's input thread counts the switches asked
+// for from its key callback, the main thread takes them at its next present. Atomics only; the
+// rest of the record belongs to the main thread.
+struct present_asked {
+  std::atomic<int> toggles{0};  // Alt+Enter and F11
+  std::atomic<int> steps{0};    // Ctrl+Plus less Ctrl+Minus
 };
 
 struct present_record {
@@ -92,7 +89,7 @@ struct present_record {
   present_pointer pointer;
   present_calls calls;
   int (*program_key_filter)(int key);  // the program's own keyboard_callback
-  present_threads threads;
+  present_asked asked;
 };
 
 extern present_record present;

@@ -15,13 +15,11 @@ bool same_palette(const RGB *a, const RGB *b) {
   return true;
 }
 
-// The pointer's sprite in 32 bits at the pointer's scale, made again when it or the palette
-// changed.
-BITMAP *wide_pointer(void) {
+// The pointer's sprite in 32 bits at the pointer's scale through the palette now, made again
+// when it or the palette changed.
+BITMAP *wide_pointer(const RGB *now) {
   present_pointer &p = present.pointer;
   if (!p.sprite) return nullptr;
-  PALETTE now;
-  get_palette(now);
   if (p.wide && p.wide_of == p.sprite && same_palette(now, p.wide_palette)) return p.wide;
   if (p.wide) destroy_bitmap(p.wide);
   const int k = p.scale;
@@ -31,6 +29,7 @@ BITMAP *wide_pointer(void) {
   if (!plain) return nullptr;
   const int mask = bitmap_mask_color(p.sprite);
   const int depth = bitmap_color_depth(p.sprite);
+  select_palette(now);  // the colours of an 8-bit sprite are read through the current palette
   for (int y = 0; y < p.sprite->h; ++y)
     for (int x = 0; x < p.sprite->w; ++x) {
       const int c = getpixel(p.sprite, x, y);
@@ -40,9 +39,10 @@ BITMAP *wide_pointer(void) {
                    : makecol32(getr_depth(depth, c), getg_depth(depth, c), getb_depth(depth, c)));
     }
   stretch_blit(plain, p.wide, 0, 0, plain->w, plain->h, 0, 0, p.wide->w, p.wide->h);
+  unselect_palette();
   destroy_bitmap(plain);
   p.wide_of = p.sprite;
-  std::memcpy(p.wide_palette, now, sizeof now);
+  std::memcpy(p.wide_palette, now, sizeof(PALETTE));
   return p.wide;
 }
 
@@ -51,11 +51,9 @@ BITMAP *wide_pointer(void) {
 void pointer_position(int *x, int *y) {
   const present_rect &picture = present.picture.place;
   const present_setup &setup = present.setup;
-  const present_threads &t = present.threads;
-  const int fx = map_to_frame(mouse_x, picture.x, picture.w, setup.frame_w, t.range_x1.load(),
-                              t.range_x2.load());
-  const int fy = map_to_frame(mouse_y, picture.y, picture.h, setup.frame_h, t.range_y1.load(),
-                              t.range_y2.load());
+  const present_pointer &p = present.pointer;
+  const int fx = map_to_frame(mouse_x, picture.x, picture.w, setup.frame_w, p.range_x1, p.range_x2);
+  const int fy = map_to_frame(mouse_y, picture.y, picture.h, setup.frame_h, p.range_y1, p.range_y2);
   const int left = map_from_frame(fx, picture.x, picture.w, setup.frame_w);
   const int right = map_from_frame(fx + 1, picture.x, picture.w, setup.frame_w) - 1;
   const int top = map_from_frame(fy, picture.y, picture.h, setup.frame_h);
@@ -135,9 +133,9 @@ void render(bool force) {
   if (!real || !frame) return;
   const bool one_to_one = present.screen.one_to_one;
   if (!one_to_one && !p.canvas) return;
-  PALETTE palette;
-  get_palette(palette);
-  const bool shown = present.threads.pointer_shown.load() && pointer.sprite;
+  // The palette set for this frame, which the library's current palette may already have left.
+  const RGB *palette = p.palette;
+  const bool shown = pointer.shown && pointer.sprite;
   int px = -1, py = -1;
   if (shown) pointer_position(&px, &py);
   const bool palette_same = present.setup.frame_depth != 8 || same_palette(palette, p.last_palette);
@@ -172,14 +170,14 @@ void render(bool force) {
   BITMAP *sprite = nullptr;
   present_rect at = {0, 0, 0, 0};
   if (shown) {
-    sprite = one_to_one ? pointer.sprite : wide_pointer();
+    sprite = one_to_one ? pointer.sprite : wide_pointer(palette);
     at = pointer_rect(sprite, px, py);
   }
   if (!whole && !pointer_same) {
     if (pointer.last_shown) redo[count++] = pointer.last_rect;
     if (shown) redo[count++] = at;
   }
-  std::memcpy(p.last_palette, palette, sizeof palette);
+  std::memcpy(p.last_palette, palette, sizeof(PALETTE));
   pointer.last_shown = shown;
   pointer.last_x = px, pointer.last_y = py;
   pointer.last_rect = at;
@@ -200,12 +198,20 @@ void render(bool force) {
     }
     for (int i = 0; i < count; ++i)
       blit(source, real, redo[i].x, redo[i].y, redo[i].x, redo[i].y, redo[i].w, redo[i].h);
+    // An 8-bit real screen shows the picture through the driver's palette, set after the pixels
+    // so that its redraw of the whole screen is the last thing sent.
+    GFX_DRIVER *driver = present.screen.real_driver;
+    if (whole && bitmap_color_depth(real) == 8 && driver && driver->set_palette)
+      driver->set_palette(palette, 0, PAL_SIZE - 1, 0);
     return;
   }
   if (p.colours.empty() ||
       (present.setup.frame_depth == 8 && !same_palette(palette, p.colours_palette))) {
+    // The library's conversion from 8 bits reads its current palette.
+    select_palette(palette);
     fill_colour_table(present.setup.frame_depth, &p.colours);
-    std::memcpy(p.colours_palette, palette, sizeof palette);
+    unselect_palette();
+    std::memcpy(p.colours_palette, palette, sizeof(PALETTE));
   }
   for (int i = 0; i < count; ++i) scale_rect(frame, p.colours.data(), &p.plan, p.canvas, redo[i]);
   // Drawn again where it already was, the pointer leaves those pixels as they were.

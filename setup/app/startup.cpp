@@ -120,6 +120,8 @@ void setup_run(void) {
     // by the retrace. A help line at rest moves nothing on its ticks, so they are let go and
     // only input wakes the page (a joystick, which is only polled, keeps the ticks).
     if (dialog_depth > 0 && dialog_stack[dialog_depth - 1].state == DIALOG_RUNNING) {
+      // What the pass drew is shown before the sleep, not at the next pass.
+      present_blit(screen);
       const bool still = help_line_at_rest() && num_joysticks == 0;
       rest_help_line(still);
       wait_for_wake(still ? 100 : 50);

@@ -54,11 +54,13 @@ void show_notice(const char *line1, const char *line2) {
     if (line2) textout_centre_ex(notice_work, font, line2, SCREEN_W / 2, SCREEN_H / 2 + 4, -1, -1);
   }
   blit(notice_work, screen, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
+  present_show();  // the callers wait for a device next, with no present of their own
 }
 
 void hide_notice(void) {
   if (!notice_saved) return;
   blit(notice_saved, screen, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
+  present_show();
   destroy_bitmap(notice_saved);
   destroy_bitmap(notice_work);
   notice_saved = nullptr;

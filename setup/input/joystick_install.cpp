@@ -7,6 +7,7 @@
 #include "frame/notice.h"
 #include "frame/page_alert.h"
 #include "input/joystick_page.h"
+#include "present/present.h"
 
 int shown_joystick = 0;
 
@@ -193,6 +194,7 @@ static void run_test_screen(void) {
     blit(notice_saved, notice_work, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
     draw_joystick_state(notice_work, shown_joystick);
     blit(notice_work, screen, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
+    present_show();
     if (keypressed() && joystick_test_key(readkey())) break;
   }
 }

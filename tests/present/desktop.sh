@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Both programs on one desktop, full screen and in a window, every case in one session of it: run
 # by a desktop wrapper (with_weston.sh, with_kwin.sh, with_mutter.sh, with_sway.sh, with_openbox.sh)
-# at 1920x1080, or by with_xvfb.sh alone (no window manager): desktop.sh DIST_DIR [CASE...]
+# at 1920x1080, or by with_xvfb.sh alone (no window manager): desktop.sh DIST_DIR SEND_CLOSE
+# [CASE...]
 # Input goes through the desktop's seat (INPUT_DISPLAY), and what the desktop shows is read there
 # too, so a panel drawn over the picture is seen. The cases (all by default):
 #   game_full     vell full screen: a key skips each intro screen, the title fills the screen's
@@ -16,10 +17,13 @@
 #                 the server's clock), 20 times: 20 switches
 #   close         Alt+F4 ends the game on its first intro screen, full screen, and the setup in
 #                 a window
+#   focus         a demo on the full screen stands still while another window has the focus,
+#                 and a close request (SEND_CLOSE) ends it
 # After every case the desktop (DESKTOP_PID, when a wrapper runs one) must still be running.
 set -u
 dist=$(cd "$1" && pwd)
-shift
+send_close=$2
+shift 2
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source-path=SCRIPTDIR source=../support/e2e.sh
 source "$here/../support/e2e.sh"
@@ -186,7 +190,7 @@ stands_still() { ! keeps_changing "$1"; }
 # window under the pointer, which is the program's.
 has_focus() {
   [ -z "$managed" ] && return 0
-  [ "$(xdotool getwindowfocus 2>/dev/null)" = "$(($window))" ]
+  [ "$(xdotool getwindowfocus 2>/dev/null)" = "$((window))" ]
 }
 
 desktop_running() { [ -z "${DESKTOP_PID:-}" ] || kill -0 "$DESKTOP_PID" 2>/dev/null; }
@@ -286,8 +290,50 @@ close_case() {
   pid=""
 }
 
+# A demo plays on the full screen while the game has the focus; another program's window is
+# mapped and given the focus, and play stands still; a close request ends the waiting game.
+other=""
+trap '[ -n "$other" ] && kill "$other" 2>/dev/null; remove_scratch_folder' EXIT
+other_window() { xwininfo -root -tree | grep '("xlogo' | awk '{print $1}' | head -1; }
+other_window_shown() { [ -n "$(other_window)" ]; }
+activate_other() {
+  other_focused && return 0
+  if [ -n "${SWAYSOCK:-}" ]; then
+    swaymsg "[pid=$other] focus" >/dev/null
+  else
+    xdotool windowactivate "$(other_window)" 2>/dev/null
+  fi
+}
+other_focused() {
+  local id
+  id=$(other_window) && [ -n "$id" ] && [ "$(xdotool getwindowfocus 2>/dev/null)" = "$((id))" ]
+}
+focus_case() {
+  start focus vell --full-screen --playdemo "$here/../replay/perfect.demo"
+  wait_until 30 full_screen Vell || fail "focus: no full screen"
+  local game=$window
+  wait_until 30 has_focus || fail "focus: the game did not get the focus"
+  view=$game
+  E2E_REGION=""
+  wait_until 30 keeps_changing 1 || fail "focus: play did not move"
+  xlogo -geometry 200x200+40+40 2>/dev/null &
+  other=$!
+  wait_until 30 other_window_shown || fail "focus: the other window did not appear"
+  # A desktop that keeps the focus on a full-screen window is asked to activate the other, as a
+  # pager or Alt+Tab does; sway takes no such request from a program, only its own command.
+  repeat_until 30 activate_other other_focused || fail "focus: the desktop did not focus the other window"
+  wait_until 30 stands_still 3 || fail "focus: play went on without the focus"
+  kill -0 "$pid" 2>/dev/null || fail "focus: the game ended instead of waiting"
+  "$send_close" "$game" || fail "focus: send_close failed"
+  wait_exit "$pid"
+  [ "$status" = 0 ] || fail "focus: a close request did not end the waiting game (status $status)"
+  pid=""
+  kill "$other"
+  other=""
+}
+
 cases=("$@")
-[ ${#cases[@]} -gt 0 ] || cases=(game_full game_window setup_full setup_window chord close)
+[ ${#cases[@]} -gt 0 ] || cases=(game_full game_window setup_full setup_window chord close focus)
 for c in "${cases[@]}"; do
   case $c in
   game_full) game_case full ;;
@@ -296,6 +342,7 @@ for c in "${cases[@]}"; do
   setup_window) setup_case window ;;
   chord) chord_case ;;
   close) close_case ;;
+  focus) focus_case ;;
   *) fail "unknown case $c" ;;
   esac
   desktop_running || fail "$c: the desktop is gone"

@@ -2,6 +2,7 @@
 // screen position maps back onto the frame.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "present/present_geometry.h"
@@ -57,6 +58,37 @@ TEST(WholeMultiple, LargestThatFitsAndNeverBelowOne) {
   EXPECT_EQ(whole_multiple(800, 600, 1920, 1080), 1);
   EXPECT_EQ(whole_multiple(800, 600, 1600, 1200), 2);
   EXPECT_EQ(whole_multiple(800, 600, 640, 480), 1);
+}
+
+// The sizes Ctrl+Plus and Ctrl+Minus step through: quarter multiples from the smallest allowed,
+// then the largest of the frame's shape that fits when it is no quarter multiple.
+TEST(WindowSteps, QuarterMultiplesThenTheLargestThatFits) {
+  const struct {
+    int fw, fh, min_w, min_h, aw, ah;
+    const char *sizes;
+  } cases[] = {
+      {800, 600, 400, 300, 1920, 1080,
+       "400x300 600x450 800x600 1000x750 1200x900 1400x1050 1440x1080"                      },
+      {800, 600, 400, 300, 3840, 2160,
+       "400x300 600x450 800x600 1000x750 1200x900 1400x1050 1600x1200 1800x1350 2000x1500 "
+       "2200x1650 2400x1800 2600x1950 2800x2100 2880x2160"                                  },
+      {800, 600, 400, 300, 1600, 1200,
+       "400x300 600x450 800x600 1000x750 1200x900 1400x1050 1600x1200"                      },
+      {320, 200, 160, 100, 1920, 1080,
+       "160x100 240x150 320x200 400x250 480x300 560x350 640x400 720x450 800x500 880x550 "
+       "960x600 1040x650 1120x700 1200x750 1280x800 1360x850 1440x900 1520x950 1600x1000 "
+       "1680x1050 1728x1080"                                                                },
+      {800, 600, 400, 300, 1920, 1050, "400x300 600x450 800x600 1000x750 1200x900 1400x1050"},
+      {800, 600, 400, 300, 300,  200,  "400x300"                                            }, // none fits: the smallest still
+  };
+  for (const auto &c : cases) {
+    window_size_step sizes[WINDOW_STEPS_MAX];
+    const int n = window_steps(c.fw, c.fh, c.min_w, c.min_h, c.aw, c.ah, sizes, WINDOW_STEPS_MAX);
+    std::string got;
+    for (int i = 0; i < n; ++i)
+      got += (i ? " " : "") + std::to_string(sizes[i].w) + "x" + std::to_string(sizes[i].h);
+    EXPECT_EQ(got, c.sizes) << c.fw << "x" << c.fh << " in " << c.aw << "x" << c.ah;
+  }
 }
 
 std::vector<scale_tap> taps(int look, int src, int dst) {

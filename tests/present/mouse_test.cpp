@@ -123,7 +123,7 @@ TEST_F(Mouse, EachLanesCentreOnTheScaledPictureMovesTheCatcherThere) {
 }
 
 TEST_F(Mouse, SetupRangeHoldsThePointerOffTheBannerAndTheHelpLine) {
-  display_options = {1, 5, 0, 0, LOOK_INTEGER};  // a window five times the frame
+  display_options = {1, 500, 0, 0, LOOK_INTEGER};  // a window five times the frame
   ASSERT_EQ(present_start(frame_setup(320, 200, 8)), 0) << allegro_error;
   install_mouse();
   present_mouse_range(0, 20, 319, 168);

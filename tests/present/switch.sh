@@ -7,8 +7,8 @@
 #   alert     the Locale page's alert (no keyboard.dat): Alt+Enter keeps it open (the Enter is
 #             taken, not pressed on the alert); a click on its Ok in the window closes it
 #   resize    the setup's window resized from outside (as a window manager does) gets a picture
-#             of the new size; Ctrl+Minus and Ctrl+Plus step to the whole multiples below and
-#             above; the last size is remembered
+#             of the new size; Ctrl+Minus and Ctrl+Plus step to the sizes below and above; the
+#             last size is remembered
 set -u
 case_name=$1
 dist=$(cd "$2" && pwd)
@@ -132,8 +132,8 @@ resize)
   xdotool keydown ctrl keydown equal
   sleep 0.1
   xdotool keyup equal keyup ctrl
-  wait_until 15 remembered 1280x800 || fail "Ctrl+Plus gave no 1280x800 window: $(window_size)"
-  is_window 1280x800 || fail "the window is not 1280x800: $(window_size)"
+  wait_until 15 remembered 1040x650 || fail "Ctrl+Plus gave no 1040x650 window: $(window_size)"
+  is_window 1040x650 || fail "the window is not 1040x650: $(window_size)"
   kill "$pid"
   wait "$pid" 2>/dev/null
   pid=""

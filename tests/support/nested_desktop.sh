@@ -54,6 +54,35 @@ desktop_folder() {
   socket=vell-$desktop-$$
   # shellcheck disable=SC2317 # called by display_server.sh
   server_report() { echo "$desktop's last messages"; }
+  trap desktop_cleanup EXIT
+}
+
+# desktop_processes: every process started with this desktop's runtime folder (the compositor and
+# its Xwayland), but this shell. dbus-run-session, the server_pid, does not take its child down
+# with it: a kwin left behind spins at full load once its Xvfb is gone.
+desktop_processes() {
+  local pid
+  for pid in $(pgrep -d ' ' -f .); do
+    [ "$pid" = "$$" ] && continue
+    { tr '\0' '\n' <"/proc/$pid/environ"; } 2>/dev/null | grep -qx "XDG_RUNTIME_DIR=$runtime" &&
+      echo "$pid"
+  done
+}
+
+# desktop_cleanup: the shared clean-up, then whatever of the desktop is still running, asked to
+# end and, after a bounded wait, killed.
+desktop_cleanup() {
+  local left _
+  [ -n "$command_pid" ] && kill -TERM "$command_pid" 2>/dev/null
+  mapfile -t left < <(desktop_processes)
+  [ ${#left[@]} -gt 0 ] && kill -TERM "${left[@]}" 2>/dev/null
+  for _ in $(seq 1 50); do
+    mapfile -t left < <(desktop_processes)
+    [ ${#left[@]} -eq 0 ] && break
+    sleep 0.1
+  done
+  [ ${#left[@]} -gt 0 ] && kill -KILL "${left[@]}" 2>/dev/null
+  cleanup
 }
 
 # xwayland_display: the display of the Xwayland that runs with this desktop's runtime folder, as

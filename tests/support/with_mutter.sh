@@ -15,11 +15,12 @@ XDG_RUNTIME_DIR=$runtime MUTTER_DEBUG_DUMMY_MODE_SPECS=$geometry HOME=$runtime \
 server_pid=$!
 desktop_display_from log_display 's/.*Using public X11 display \(:[0-9]*\).*/\1/p'
 # Its X server admits the clients that hold its cookie.
+XAUTHORITY=""
 for _ in $(seq 1 200); do
-  XAUTHORITY=$(ls "$runtime"/.mutter-Xwaylandauth.* 2>/dev/null | head -1)
-  [ -n "$XAUTHORITY" ] && break
+  for XAUTHORITY in "$runtime"/.mutter-Xwaylandauth.*; do break; done
+  [ -e "$XAUTHORITY" ] && break
   sleep 0.05
 done
-[ -n "$XAUTHORITY" ] || desktop_skip "mutter made no X authority file"
+[ -e "$XAUTHORITY" ] || desktop_skip "mutter made no X authority file"
 export XAUTHORITY
 desktop_run "$@"

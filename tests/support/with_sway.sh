@@ -31,4 +31,7 @@ CONFIG
 server_pid=$!
 sway_display() { cat "$runtime/display"; }
 desktop_display_from sway_display
+# Its control socket, for tests that move the focus as its key bindings do.
+for SWAYSOCK in "$runtime"/sway-ipc.*.sock; do break; done
+export SWAYSOCK
 desktop_run "$@"
