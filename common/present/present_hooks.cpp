@@ -20,6 +20,18 @@ namespace {
 
 using clock_type = std::chrono::steady_clock;
 
+// The library's retrace wait on the real driver, bounded when the driver has none.
+void real_vsync(void) {
+  GFX_DRIVER *real = present.screen.real_driver;
+  if (real && real->vsync) {
+    real->vsync();
+    return;
+  }
+  const int start = retrace_count;
+  const auto end = clock_type::now() + std::chrono::milliseconds(40);
+  while (retrace_count == start && clock_type::now() < end) rest(1);
+}
+
 // The driver hooks of the frame's screen. A retrace wait is a point where the program's frame is
 // whole: it is shown after the wait, as a screen shows what it holds at the retrace.
 void frame_vsync(void) {
@@ -107,17 +119,6 @@ int gui_pointer_y(void) {
 }
 
 }  // namespace
-
-void real_vsync(void) {
-  GFX_DRIVER *real = present.screen.real_driver;
-  if (real && real->vsync) {
-    real->vsync();
-    return;
-  }
-  const int start = retrace_count;
-  const auto end = clock_type::now() + std::chrono::milliseconds(40);
-  while (retrace_count == start && clock_type::now() < end) rest(1);
-}
 
 void enter_frame(void) {
   const present_setup &setup = present.setup;

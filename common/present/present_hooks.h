@@ -15,9 +15,6 @@ void hook_gui_pointer(void);
 // Whether the library shows its pointer on a screen now.
 bool pointer_on_screen(void);
 
-// The library's retrace wait on the real driver, bounded when the driver has none.
-void real_vsync(void);
-
 // The library's mouse reports the whole real screen; the frame's range is applied when mapped.
 void keep_real_mouse_range(void);
 // Calls off the warp the library makes after a position_mouse.

@@ -103,6 +103,26 @@ void save_choice(void) {
   if (written > 0) std::fprintf(stderr, "%s: %s\n", present.setup.program, error.c_str());
 }
 
+// A new mode for the choice, the frame and everything on it kept; the choice is saved.
+void switch_mode(void) {
+  PALETTE palette;
+  get_palette(palette);
+  const bool was_shown = pointer_on_screen();
+  leave_frame();
+  const bool wanted = present.choice.windowed;
+  if (set_choice_mode(false) != 0 || present.screen.windowed != wanted)
+    std::fprintf(stderr, "%s: the %s could not be set: %s\n", present.setup.program,
+                 wanted ? "window" : "full screen", allegro_error);
+  present.choice.windowed = present.screen.windowed;
+  enter_frame();
+  lay_out();
+  set_palette(palette);
+  if (present.setup.after_mode) present.setup.after_mode();
+  if (was_shown) show_mouse(screen);
+  render(true);
+  save_choice();
+}
+
 }  // namespace
 
 int set_choice_mode(bool announce) {
@@ -167,25 +187,6 @@ int set_choice_mode(bool announce) {
                    depth);
   }
   return 0;
-}
-
-void switch_mode(void) {
-  PALETTE palette;
-  get_palette(palette);
-  const bool was_shown = pointer_on_screen();
-  leave_frame();
-  const bool wanted = present.choice.windowed;
-  if (set_choice_mode(false) != 0 || present.screen.windowed != wanted)
-    std::fprintf(stderr, "%s: the %s could not be set: %s\n", present.setup.program,
-                 wanted ? "window" : "full screen", allegro_error);
-  present.choice.windowed = present.screen.windowed;
-  enter_frame();
-  lay_out();
-  set_palette(palette);
-  if (present.setup.after_mode) present.setup.after_mode();
-  if (was_shown) show_mouse(screen);
-  render(true);
-  save_choice();
 }
 
 void toggle_mode(void) {

@@ -5,8 +5,6 @@
 // Sets the screen of the choice, falling back from a refused full screen to a window and back;
 // with announce, one line on stderr tells what was set. 0, or -1 with the library's error.
 int set_choice_mode(bool announce);
-// A new mode for the choice, the frame and everything on it kept; the choice is saved.
-void switch_mode(void);
 // Window and full screen swapped (Alt+Enter, F11).
 void toggle_mode(void);
 // The window one size larger (step > 0) or smaller among the sizes that fit the work area
