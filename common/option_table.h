@@ -34,3 +34,9 @@ int print_version(const command_line &line);
 // Flushes stdout. Returns 0, or 1 after one line on stderr when any of its output was lost (a full
 // disk, a closed pipe): the exit status of a program whose output did not reach its reader.
 int finish_standard_output(const char *program);
+
+// The lines of both programs' --help file lists for the patch set, which the library's software
+// MIDI driver reads by itself.
+#define HELP_PATCH_SET_LINES                                                                   \
+  "  default.cfg              the patch set of the library's software MIDI driver (DIGMID),\n" \
+  "                           looked for beside the program, then patches.dat (read)\n"

@@ -84,7 +84,9 @@ const char GAME_ABOUT[] =
 const char GAME_DETAILS[] =
     "Files, relative to the working directory:\n"
     "  vellres/                 the game's data: vell.dat and the intro pictures (read)\n"
-    "  log.txt                  the game's log, emptied at every start (written)\n"
+    "  log.txt                  the game's log: removed at every start, written only when the\n"
+    "                           game's data cannot be loaded (\"Not dat file.\")\n"
+    HELP_PATCH_SET_LINES
     "  ${XDG_CONFIG_HOME:-~/.config}/vell/display.cfg\n"
     "                           window or full screen, window size and look (Alt+Enter or F11\n"
     "                           switches, Ctrl+Plus and Ctrl+Minus size the window)\n"

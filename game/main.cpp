@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "best_result.h"
+#include "close_request.h"
 #include "command_line.h"
 #include "demo_format.h"
 #include "demo_player.h"
@@ -129,5 +130,5 @@ int main(int argc, char **argv) {
   shutdown_game();
   if (game_options.record_path && finish_demo_recording(session.play) != 0) exit_status = 1;
   if (finish_standard_output("vell") != 0) exit_status = 1;
-  return exit_status;
+  return final_status(exit_status);
 }

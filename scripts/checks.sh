@@ -14,11 +14,11 @@ failed=()
 
 # End-to-end tests that drive the built programs from shell scripts (their waits are sized for an
 # unsanitized build); the programs' own code runs in the gtest suites, which the sanitizer tree
-# does run. (settings_save_alert also traces the setup
+# does run. (settings_save_alert and desktop_help_files_* also trace the programs
 # with strace, and LeakSanitizer cannot run under ptrace. settings_kill only reads files after
 # SIGKILLs: its 220 saves of a 1.5 MB file take over ten minutes sanitized, while the same save code
 # runs sanitized in settings_edit and settings_save_faults.)
-SHELL_TESTS='^(.*determinism|present_switch_.*|present_clicks_5x|present_wayland_.*|play_script_.*|.*deterministic|packaging_.*|bad_datafile|.*end_to_end|game_e2e_.*|demo_e2e_.*|frame_failure_messages|settings_save_alert|settings_kill|bench_.*_runs|build_without_tests)$'
+SHELL_TESTS='^(.*determinism|desktop_exit_.*|desktop_help_files_.*|present_switch_.*|present_clicks_5x|present_wayland_.*|play_script_.*|.*deterministic|packaging_.*|bad_datafile|.*end_to_end|game_e2e_.*|demo_e2e_.*|frame_failure_messages|settings_save_alert|settings_kill|bench_.*_runs|build_without_tests)$'
 
 # allocator_may_return_null: the library sizes some buffers from the file it reads and copes with a
 # null answer for an absurd size, as plain malloc gives it; the sanitizer would abort instead.

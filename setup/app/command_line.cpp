@@ -41,9 +41,13 @@ const char SETUP_DETAILS[] =
     "  keyboard.dat             keyboard layouts, and language.dat, languages: looked for in the\n"
     "                           program's folder, the folder named by ALLEGRO, the home folder,\n"
     "                           /etc, /usr/share/allegro and /usr/local/share/allegro\n"
+    HELP_PATCH_SET_LINES
     "  ${XDG_CONFIG_HOME:-~/.config}/vell/setup-display.cfg\n"
     "                           window or full screen, window size and look (Alt+Enter or F11\n"
     "                           switches, Ctrl+Plus and Ctrl+Minus size the window)\n"
+    "At its start the library reads its own settings from allegro.cfg in the program's folder,\n"
+    "the folder named by ALLEGRO, then ~/allegro.cfg, ~/.allegrorc, /etc/allegro.cfg and\n"
+    "/etc/allegrorc.\n"
     "The installed launcher runs the setup in ${XDG_CONFIG_HOME:-~/.config}/vell, where the game\n"
     "reads the same allegro.cfg.\n"
     "Environment:\n"

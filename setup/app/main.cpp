@@ -3,6 +3,7 @@
 
 #include "app/command_line.h"
 #include "app/startup.h"
+#include "close_request.h"
 #include "option_table.h"
 #include "settings/save_exit.h"
 
@@ -12,6 +13,6 @@ int main(int argc, char **argv) {
   if (setup_start() != 0) return 1;
   setup_run();
   setup_teardown();
-  return save_exit_status();
+  return final_status(save_exit_status());
 }
 END_OF_MAIN()

@@ -57,6 +57,9 @@ press_region() {
 }
 not_black() { [ "$(screenshot -format '%[fx:maxima.r+maxima.g+maxima.b]' info:)" != 0 ]; }
 
+# The part of the screen that shows the title's picture alone: the lines below it name the controls.
+TITLE_REGION=800x360+0+0
+
 # game_to STATE [ARGS]: starts the game and brings it to intro, title, play or over; play_started is
 # the time before play was asked for.
 game_to() {
@@ -69,10 +72,10 @@ game_to() {
     wait_until "$E2E_SETTLE_SECONDS" not_black || fail "the intro never showed"
     return
   fi
-  wait_region 90 "$work/object10.png" 800x360+0+0 same
+  wait_region 90 "$work/object10.png" "$TITLE_REGION" same
   [ "$state" = title ] && return
   play_started=$(now_us)  # before the P that starts play: no step of it comes earlier
-  press_region p "$work/object10.png" 800x360+0+0 differs
+  press_region p "$work/object10.png" "$TITLE_REGION" differs
   wait_region "$E2E_SETTLE_SECONDS" "$work/object3.png" 800x45+0+50 same
   [ "$state" = play ] && return
   press_region Escape "$work/object3.png" 160x28+300+100 differs

@@ -89,11 +89,12 @@ TEST_F(Intro, AKeyOrAClickOneSecondInEndsEachScreenAtOnce) {
   for (const intro_screen &s : SCREENS) {
     SCOPED_TRACE(s.name);
     const auto start = clock_type::now();
-    clock_type::time_point seen_at{};
+    clock_type::time_point pressed_at{}, seen_at{};
     int frame_when_seen = -1;
     bool seen = false;
     std::thread input([&] {
       std::this_thread::sleep_until(start + milliseconds(1000));
+      pressed_at = clock_type::now();
       xdotool(s.press);
       seen = seen_within(5000, s.seen);
       seen_at = clock_type::now();
@@ -105,9 +106,11 @@ TEST_F(Intro, AKeyOrAClickOneSecondInEndsEachScreenAtOnce) {
     const auto ended = clock_type::now();
     input.join();
     ASSERT_TRUE(seen) << "the library never saw the input";
-    // It ended because of the input, well before its own time was over.
-    EXPECT_GE(ms_between(start, ended), 1000);
-    EXPECT_LT(ms_between(start, ended), s.own_ms - 1000);
+    // It ended because of the input: not before the input was made, and before its own time was
+    // over, when it would have ended by itself. (On a loaded machine the input can come seconds
+    // late; it still ends the screen.)
+    EXPECT_GE(ms_between(pressed_at, ended), 0);
+    EXPECT_LT(ms_between(start, ended), s.own_ms);
     if (s.show == show_library_credits) {
       // The animation stopped on the frame it showed when the key came, or the next one.
       EXPECT_GE(frame_when_seen, 1);

@@ -31,11 +31,17 @@ mouse 91 127"
 # rim_is REGION HASH / rim_not REGION HASH: the screen's REGION shows / no longer shows HASH.
 rim_is() { [ "$(screen_hash "$1")" = "$2" ]; }
 rim_not() { ! rim_is "$1" "$2"; }
+# screen_is_neither HASH HASH: the screen's E2E_REGION shows neither picture.
+screen_is_neither() {
+  local now
+  now=$(screen_hash)
+  [ "$now" != "$1" ] && [ "$now" != "$2" ]
+}
 
 # run SCALE: the setup in a window of SCALE times the frame at the screen's top left corner; the
 # page of each button saved as $work/SCALE-NAME.png at the frame's size.
 run() {
-  local n=$1 name x y rim rim_row focused folder=$work/run$1
+  local n=$1 name x y rim rim_row focused pressed folder=$work/run$1
   mkdir -p "$folder"
   cp "$dist/setup" "$dist/keyboard.dat" "$dist/language.dat" "$folder/"
   # No sound drivers to probe: Test opens its page at once.
@@ -47,8 +53,8 @@ run() {
   wait_settled none || fail "$n x: the main menu did not settle"
   while read -r name x y; do
     # The pointer on the button gives it the focus once the menu runs. The row of its focus rim
-    # (above the pointer) changes when the click is seen, and shows the rim again only once the
-    # menu is back with the focus on that button.
+    # (above the pointer) changes when the button is drawn pressed, and shows the rim again only
+    # once the menu is back with the focus on that button.
     rim="$((x - 57)) $((x + 53)) $((y - 10)) $n"
     rim_row=$((110 * n))x$n+$(((x - 57) * n))+$(((y - 10) * n))
     xdotool mousemove $((n * x + n / 2)) $((n * y + n / 2))
@@ -56,12 +62,24 @@ run() {
     wait_until "$E2E_SETTLE_SECONDS" focus_rim $rim || fail "$n x: the pointer on $name gave it no focus"
     wait_settled none || fail "$n x: the menu did not settle with the focus on $name"
     focused=$(screen_hash "$rim_row")
-    repeat_until 15 "click $((n * x + n / 2)) $((n * y + n / 2))" rim_not "$rim_row" "$focused" ||
-      fail "$n x: a click on $name was not seen"
-    # The pointer onto the frame's pixel (4, 164), clear of every page, before the page runs and
-    # takes the focus where the pointer is.
+    # The button is held down until the menu has drawn it pressed, so that the press cannot pass
+    # unseen, and released over it: that release is what opens the page, once, with no second
+    # click that could land on the page. The pointer stays on the button until the page has begun
+    # to open (a picture that is neither the menu nor its pressed button): moved away sooner, it
+    # can be off the button when the menu reads the release, which then opens nothing. Then it
+    # goes onto the frame's pixel (4, 164), clear of every page, before the page runs and takes
+    # the focus where the pointer is.
+    xdotool mousedown 1
+    wait_until "$E2E_SETTLE_SECONDS" rim_not "$rim_row" "$focused" || {
+      xdotool mouseup 1
+      fail "$n x: the press on $name was not seen"
+    }
+    pressed=$(screen_hash)
+    xdotool mouseup 1
+    wait_until "$E2E_SETTLE_SECONDS" screen_is_neither "$settled" "$pressed" ||
+      fail "$n x: the release on $name opened nothing"
     xdotool mousemove $((4 * n)) $((164 * n))
-    wait_settled "$settled" || fail "$n x: the $name page did not settle"
+    wait_settled "$settled" "$pressed" || fail "$n x: the $name page did not settle"
     screenshot -crop "$E2E_REGION" +repage -sample "$((100 / n))%" "$work/$n-$name.png"
     hold_key Escape
     wait_until "$E2E_SETTLE_SECONDS" rim_is "$rim_row" "$focused" ||
