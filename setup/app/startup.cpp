@@ -124,7 +124,7 @@ void setup_run(void) {
       present_blit(screen);
       const bool still = help_line_at_rest() && num_joysticks == 0;
       rest_help_line(still);
-      wait_for_wake(still ? 100 : 50);
+      wait_for_wake(still ? 250 : 50);
       rest_help_line(false);
     }
   }

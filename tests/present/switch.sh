@@ -9,6 +9,9 @@
 #   resize    the setup's window resized from outside (as a window manager does) gets a picture
 #             of the new size; Ctrl+Minus and Ctrl+Plus step to the sizes below and above; the
 #             last size is remembered
+#   scale-1080, scale-2160  the game on a 1920x1080 or 3840x2160 screen: a --scale too large
+#             for it is told in one line and opens the largest window of the picture's shape that
+#             fits; a --scale with decimals that fits opens its own size, untold
 set -u
 case_name=$1
 dist=$(cd "$2" && pwd)
@@ -137,6 +140,37 @@ resize)
   kill "$pid"
   wait "$pid" 2>/dev/null
   pid=""
+  ;;
+scale-1080 | scale-2160)
+  mkdir -p "$work/game"
+  cp "$dist/vell" "$work/game/"
+  cp -r "$dist/vellres" "$work/game/"
+  printf '[sound]\ndigi_card = 0\nmidi_card = 0\n' >"$work/game/allegro.cfg"
+  if [ "$case_name" = scale-1080 ]; then
+    runs="2:1600x1200:1440x1080 1.5:1200x900:"
+    area=1920x1080
+  else
+    runs="3.75:3000x2250:2880x2160 2.25:1800x1350:"
+    area=3840x2160
+  fi
+  for run in $runs; do
+    IFS=: read -r scale asked largest <<<"$run"
+    # A watched demo: the game's window without its intro.
+    start_in "$work/game" vell --scale "$scale" --playdemo "$here/../replay/perfect.demo"
+    want=${largest:-$asked}
+    wait_until 30 is_window "$want" || fail "--scale $scale gave no $want window: $(window_size)"
+    kill "$pid"
+    wait "$pid" 2>/dev/null
+    pid=""
+    told=$(grep -c 'larger than' "$work/game/stderr")
+    if [ -n "$largest" ]; then
+      [ "$told" -eq 1 ] || fail "--scale $scale: not told in one line: $(cat "$work/game/stderr")"
+      grep -qx "vell: --scale $scale gives a $asked window, larger than the desktop's work area of $area; the largest that fits, $largest, is used." \
+        "$work/game/stderr" || fail "--scale $scale: $(cat "$work/game/stderr")"
+    else
+      [ "$told" -eq 0 ] || fail "--scale $scale fits, yet was told: $(cat "$work/game/stderr")"
+    fi
+  done
   ;;
 *)
   fail "unknown case $case_name"
