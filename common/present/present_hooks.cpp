@@ -180,13 +180,37 @@ void keep_pointer_unwarped(void) {
   XUNLOCK();
 }
 
-// The library sets the range from the screen's size when the mouse is installed, which is the
-// frame's once the present runs, so it is set again once the mouse is there.
+namespace {
+
+// A range set on the frame's size, by the library or the program, is the real screen's again at
+// the next poll.
+void frame_mouse_set_range(int x1, int y1, int x2, int y2) {
+  present_pointer &p = present.pointer;
+  if (p.real_mouse_driver->set_range) p.real_mouse_driver->set_range(x1, y1, x2, y2);
+  if (!p.ranging) p.mouse_range_for = nullptr;
+}
+
+}  // namespace
+
+// The library sets the range from the screen's size whenever the mouse is installed, which is
+// the frame's once the present runs, so it is set again once the mouse is there. A mouse
+// installed again (the Mouse page) has the library's driver in place of the present's copy.
 void keep_real_mouse_range(void) {
   BITMAP *real = present.screen.real;
-  if (!_mouse_installed || present.pointer.mouse_range_for == real || !real) return;
+  present_pointer &p = present.pointer;
+  if (!_mouse_installed || !real || !mouse_driver) return;
+  if (mouse_driver != &p.mouse_driver) {
+    p.real_mouse_driver = mouse_driver;
+    p.mouse_driver = *mouse_driver;
+    p.mouse_driver.set_range = frame_mouse_set_range;
+    mouse_driver = &p.mouse_driver;
+    p.mouse_range_for = nullptr;
+  }
+  if (p.mouse_range_for == real) return;
+  p.ranging = true;
   set_mouse_range(0, 0, real->w - 1, real->h - 1);
-  present.pointer.mouse_range_for = real;
+  p.ranging = false;
+  p.mouse_range_for = real;
   // The library held the pointer inside the frame's size until now: it is put back where the
   // X server has it.
   if (!_xwin.display) return;

@@ -42,12 +42,28 @@ void window_size(int *w, int *h) {
   *w = n * setup.frame_w, *h = n * setup.frame_h;
 }
 
+// The dialogs' colours as a mode of the frame's depth sets them, for the library's dialogs and
+// alerts, which draw on the frame: in 256 colours the palette entries 255, 8 and 0 (text,
+// disabled, ground), in more black, grey and white. The library sets them at every mode for the
+// mode's own depth, which is the desktop's for a scaled picture.
+void frame_gui_colours(void) {
+  const int depth = present.setup.frame_depth;
+  if (depth == 8) {
+    gui_fg_color = 255, gui_mg_color = 8, gui_bg_color = 0;
+    return;
+  }
+  gui_fg_color = makecol_depth(depth, 0, 0, 0);
+  gui_mg_color = makecol_depth(depth, 128, 128, 128);
+  gui_bg_color = makecol_depth(depth, 255, 255, 255);
+}
+
 // The screen of w x h: in the frame's own depth when it is the frame's size (the frame is then
 // copied as it is), else in the desktop's. The library's 15 and 16-bit pixel layouts are its own
 // defaults, red and blue the other way round, until a mode of that depth is set: a program that
 // started on a screen of the desktop's depth made its pictures in the defaults, so a mode of the
 // frame's depth would show them with red and blue swapped; its frame-size screens keep the
-// desktop's depth. 0 and the depth set, or -1.
+// desktop's depth. The dialogs get the frame's colours with the first mode and keep theirs
+// through every later one. 0 and the depth set, or -1.
 int set_mode(int driver, int w, int h, int *depth) {
   const present_setup &setup = present.setup;
   const bool frame_size =
@@ -55,11 +71,16 @@ int set_mode(int driver, int w, int h, int *depth) {
       (setup.frame_depth == 8 || !present.picture.frame || present.screen.frame_layout_from_mode);
   const int depths[] = {frame_size ? setup.frame_depth : desktop_color_depth(),
                         frame_size ? setup.fallback_depth : 0};
+  const int fg = gui_fg_color, mg = gui_mg_color, bg = gui_bg_color;
   for (int d : depths) {
     if (d <= 0) continue;
     set_color_depth(d);
     if (set_gfx_mode(driver, w, h, 0, 0) == 0) {
       keep_pointer_unwarped();
+      if (present.picture.frame)
+        gui_fg_color = fg, gui_mg_color = mg, gui_bg_color = bg;
+      else
+        frame_gui_colours();
       *depth = d;
       return 0;
     }

@@ -59,7 +59,10 @@ struct present_pointer {
   BITMAP *last_sprite;     // the sprite drawn there
   bool last_shown;
   int range_x1, range_y1, range_x2, range_y2;  // the frame pixels it may reach
-  BITMAP *mouse_range_for;  // the real screen the library's mouse range was set for
+  BITMAP *mouse_range_for;          // the real screen the library's mouse range was set for
+  MOUSE_DRIVER *real_mouse_driver;  // the library's mouse driver
+  MOUSE_DRIVER mouse_driver;        // a copy in its place that tells the present of range calls
+  bool ranging;                     // the range call is the present's own
 };
 
 // What the library's hooks call back into the entry points.

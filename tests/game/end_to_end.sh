@@ -245,7 +245,29 @@ best-result)
   wait_until 60 space_to_title || fail "the title never came"
   wait_for_region 10 "$title" 400x40+0+0 differs
   [ -s "$work/stderr" ] && grep -q 'best result' "$work/stderr" && fail "$(cat "$work/stderr")"
+
   until_exit "$pid" "$E2E_EXIT_SECONDS" "hold_key Escape"
+  pid=""
+
+  # Another program holds the state folder's lock while a game ends: the game-over screen comes,
+  # its keys work (Q back to the title), and the result is written once the lock is let go.
+  printf 'level 0\nsaved 0\n' >"$state/vell/best-result"
+  start_game
+  xdotool mousemove 400 300
+  wait_until 60 space_to_title || fail "the title never came"
+  press_for_region p "$title" 800x360+0+0 differs
+  # This script holds the lock through a descriptor of its own (the game was started before).
+  exec {lock}<"$state/vell"
+  flock "$lock"
+  press_for_region Escape "$title" 800x360+0+0 differs  # game over, under the lock
+  press_for_region q "$title" 800x320+0+40 same
+  grep -qx 'level 0' "$state/vell/best-result" || fail "the best result was written under the lock"
+  exec {lock}<&-
+  wait_until 10 grep -qxE 'level [1-9][0-9]*' "$state/vell/best-result" ||
+    fail "the result was not written once the lock was free: $(cat "$state/vell/best-result")"
+  until_exit "$pid" "$E2E_EXIT_SECONDS" "hold_key Escape"
+  [ "$status" = 0 ] || fail "the game ended with status $status"
+  grep -q 'best result' "$work/stderr" && fail "$(cat "$work/stderr")"
   pid=""
   ;;
 

@@ -45,6 +45,32 @@ remove_scratch_folder() {
 # now_us: the wall clock in microseconds.
 now_us() { local t=${EPOCHREALTIME/[.,]/}; echo $((10#$t)); }
 
+# A program shown scaled: E2E_PICTURE (WxH+X+Y, default the frame itself at the screen's top left
+# corner) is where its frame of E2E_FRAME pixels (WxH, default the setup's 320x200) is on the
+# screen. The frame_ helpers take frame pixels and give screen pixels; a frame pixel is shown from
+# X + ceil(x * W / frame width) on, as the present maps it.
+E2E_FRAME=${E2E_FRAME:-320x200}
+E2E_PICTURE=${E2E_PICTURE:-$E2E_FRAME+0+0}
+# frame_edge I FRAME_SIZE PICTURE_SIZE ORIGIN: the first screen pixel of frame pixel I.
+frame_edge() { echo $(($4 + ($1 * $3 + $2 - 1) / $2)); }
+# frame_point X Y: the screen pixel in the middle of frame pixel X, Y.
+frame_point() {
+  local fw=${E2E_FRAME%x*} fh=${E2E_FRAME#*x} p=${E2E_PICTURE%%+*} o=${E2E_PICTURE#*+}
+  local pw=${p%x*} ph=${p#*x} px=${o%+*} py=${o#*+}
+  echo "$((px + (2 * $1 + 1) * pw / (2 * fw))) $((py + (2 * $2 + 1) * ph / (2 * fh)))"
+}
+# frame_region W H X Y: the screen region (WxH+X+Y) that shows that region of the frame.
+frame_region() {
+  local fw=${E2E_FRAME%x*} fh=${E2E_FRAME#*x} p=${E2E_PICTURE%%+*} o=${E2E_PICTURE#*+}
+  local pw=${p%x*} ph=${p#*x} px=${o%+*} py=${o#*+} x0 x1 y0 y1
+  x0=$(frame_edge "$3" "$fw" "$pw" "$px") x1=$(frame_edge $(($3 + $1)) "$fw" "$pw" "$px")
+  y0=$(frame_edge "$4" "$fh" "$ph" "$py") y1=$(frame_edge $(($4 + $2)) "$fh" "$ph" "$py")
+  echo "$((x1 - x0))x$((y1 - y0))+$x0+$y0"
+}
+# frame_shot FILE: the picture taken back to the frame's size, each frame pixel read in the middle
+# of the block that shows it (clear of the seams that the sharp look blends).
+frame_shot() { screenshot -crop "$E2E_PICTURE" +repage -sample "$E2E_FRAME!" "$1"; }
+
 # wait_until SECONDS COMMAND...: runs COMMAND in this shell every 0.1 s until it succeeds (status 0)
 # or SECONDS have passed (status 1). It is tried once more at the deadline, so a slow last look
 # still counts.
