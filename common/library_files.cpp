@@ -182,8 +182,11 @@ void link_patch_folders(const std::string &folder, const std::string &name,
     const std::string source = folder + "/" + (name.find('/') != std::string::npos ? "midi/" : "");
     for (const std::string &entry : {first, first + ".pat"}) {
       char real[PATH_MAX];
-      if (realpath((source + entry).c_str(), real))
-        symlink(real, (copy_folder + "/" + entry).c_str());
+      // Lines of one folder name it again and again: a link already there is the one wanted.
+      const std::string link = copy_folder + "/" + entry;
+      if (realpath((source + entry).c_str(), real) && symlink(real, link.c_str()) != 0 &&
+          errno != EEXIST)
+        std::fprintf(stderr, "%s: not linked to %s: %s\n", link.c_str(), real, strerror(errno));
     }
   }
 }
