@@ -79,10 +79,15 @@ def include_folders(root, commands):
     return folders
 
 
-def sources(root):
+def sources(root, build):
+    """The tree's source files, relative to it. Hidden folders, build trees and debian/ (the
+    package's own build leaves its files there) are not the programs' sources; nor is the build
+    folder of the compile commands, wherever it lies (a package build makes it inside the tree)."""
     for top, dirs, files in os.walk(root):
         rel_top = os.path.relpath(top, root)
-        dirs[:] = sorted(d for d in dirs if not d.startswith((".", "build")) or rel_top != ".")
+        dirs[:] = sorted(d for d in dirs
+                         if (not d.startswith((".", "build")) and d != "debian" or rel_top != ".")
+                         and os.path.realpath(os.path.join(top, d)) != build)
         for name in sorted(files):
             if SOURCE.search(name):
                 yield os.path.normpath(os.path.join(rel_top, name))
@@ -119,7 +124,7 @@ def circles(edges):
     return found
 
 
-def check(root, commands):
+def check(root, commands, build=None):
     """The drawn structure's lines and the faults' lines."""
     table = dict(LAYERS)
     faults = []
@@ -129,7 +134,7 @@ def check(root, commands):
         return [], [str(error)]
     roots = include_folders(root, commands)
     edges, arrows = {}, {}
-    for path in sources(root):
+    for path in sources(root, build):
         here = folder_of(path)
         if here is None:
             faults.append(path + ": in no folder of the table in " + __file__)
@@ -163,7 +168,7 @@ def main(argv):
     root = os.path.realpath(argv[1])
     with open(argv[2], encoding="utf-8") as f:
         commands = json.load(f)
-    drawn, faults = check(root, commands)
+    drawn, faults = check(root, commands, os.path.dirname(os.path.realpath(argv[2])))
     print("\n".join(drawn))
     for fault in faults:
         print("folder_layers: " + fault, file=sys.stderr)

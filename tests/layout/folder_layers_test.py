@@ -62,7 +62,8 @@ CASES = [
 ]
 
 
-def run_check(files):
+def run_check(files, build=""):
+    """The check over the tree of files, its compile commands in the folder build of it."""
     with tempfile.TemporaryDirectory() as root:
         for path, text in files.items():
             os.makedirs(os.path.join(root, os.path.dirname(path)), exist_ok=True)
@@ -71,7 +72,8 @@ def run_check(files):
         commands = [{"directory": root, "file": os.path.join(root, "x.cpp"),
                      "command": "c++ " + " ".join("-I" + os.path.join(root, r) for r in ROOTS) +
                                 " -I/usr/include/allegro -c x.cpp"}]
-        database = os.path.join(root, "compile_commands.json")
+        os.makedirs(os.path.join(root, build), exist_ok=True)
+        database = os.path.join(root, build, "compile_commands.json")
         with open(database, "w", encoding="utf-8") as f:
             json.dump(commands, f)
         done = subprocess.run([sys.executable, CHECK, root, database], capture_output=True,
@@ -90,6 +92,17 @@ class FolderLayers(unittest.TestCase):
                     self.assertEqual(status, 1, out + err)
                     for text in named:
                         self.assertIn(text, err)
+
+    def test_a_package_build_inside_the_tree(self):
+        # dpkg-buildpackage builds in obj-ARCH/ and installs into debian/, both inside the tree:
+        # their generated and copied files are not the programs' sources.
+        built = {"obj-x86_64-linux-gnu/setup_data.c": '#include "../game/startup.h"\n',
+                 "debian/tmp/usr/share/doc/x.h": ""}
+        status, _, err = run_check({**CLEAN, **built}, build="obj-x86_64-linux-gnu")
+        self.assertEqual((status, err), (0, ""))
+        status, _, err = run_check({**CLEAN, "obj-x86_64-linux-gnu/setup_data.c": ""})
+        self.assertEqual(status, 1, "a folder that is not the build's is still checked")
+        self.assertIn("obj-x86_64-linux-gnu/setup_data.c: in no folder of the table", err)
 
     def test_the_structure_is_drawn(self):
         status, out, _ = run_check(CLEAN)
