@@ -19,6 +19,14 @@
 
 namespace {
 
+// The last game that ended in this run, and whether it improved either figure of the best result
+// known when it ended.
+struct game_outcome {
+  bool known;  // a game has ended in this run
+  best_result game;
+  bool new_best;  // only while the best result is kept
+};
+
 const char FILE_NAME[] = "vell/best-result";
 // Figures beyond this are not a game's: a file that holds them is damaged.
 constexpr long MAX_FIGURE = 999999999;
@@ -243,10 +251,6 @@ void draw_best_result(BITMAP *dest) {
   game_font.x = BEST_LINE_X;
   game_font.y = BEST_LINE_Y;
   draw_text(&game_font, dest, line);
-}
-
-game_outcome last_game_outcome(void) {
-  return last_game;
 }
 
 void draw_last_game(BITMAP *dest) {

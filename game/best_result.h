@@ -57,14 +57,6 @@ best_result shown_best_result(void);
 // there is no result.
 void draw_best_result(BITMAP *dest);
 
-// The last game that ended in this run, and whether it improved either figure of the best result
-// known when it ended.
-struct game_outcome {
-  bool known;  // a game has ended in this run
-  best_result game;
-  bool new_best;  // only while the best result is kept
-};
-game_outcome last_game_outcome(void);
 // "This game: level L, S saved" below the best result's line on the game-over screen, and "New
 // best" beside it when the game improved the best; nothing before a game has ended.
 void draw_last_game(BITMAP *dest);

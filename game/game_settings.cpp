@@ -9,7 +9,9 @@
 #include "present/display_choice.h"
 #include "settings_lines.h"
 
-const char *const PAD_ACTION_KEYS[PAD_ACTIONS] = {"pad_start", "pad_pause", "pad_end", "pad_back"};
+// The key of each pad action in the file.
+static const char *const PAD_ACTION_KEYS[PAD_ACTIONS] = {"pad_start", "pad_pause", "pad_end",
+                                                         "pad_back"};
 
 namespace {
 
@@ -67,7 +69,8 @@ game_settings_record default_game_settings(void) {
   return settings;
 }
 
-std::string game_settings_path(void) {
+// The file's path, or empty without a home folder.
+static std::string game_settings_path(void) {
   return display_choice_path(FILE_NAME);
 }
 
@@ -78,7 +81,8 @@ int read_game_settings(const char *path, game_settings_record *settings, std::st
   return 0;
 }
 
-std::string game_settings_text(const game_settings_record &settings) {
+// The file's text for these settings.
+static std::string game_settings_text(const game_settings_record &settings) {
   std::string text =
       "# The game's own settings; it rewrites this file when M, 9 or 0 changes the sound.\n"
       "# volume: percent; muted: yes or no; pad_*: the pad button of each action, 1 the first.\n";
@@ -90,8 +94,11 @@ std::string game_settings_text(const game_settings_record &settings) {
   return text;
 }
 
-int write_game_settings(const char *path, const game_settings_record &settings,
-                        std::string *error) {
+// Replaces the file with these settings under its folder's lock (temporary, sync, rename, folder
+// sync). 0; 1 when in place but the folder was not synced, -1 when not written; both with one line
+// in error.
+static int write_game_settings(const char *path, const game_settings_record &settings,
+                               std::string *error) {
   return write_settings_file(path, game_settings_text(settings), SETTINGS_LOCK_WAIT_MS, error);
 }
 

@@ -25,18 +25,9 @@ struct game_settings_record {
 // the seventh (Back or Select on the usual layouts) ends a game.
 game_settings_record default_game_settings(void);
 
-// The file's path, or empty without a home folder.
-std::string game_settings_path(void);
-
 // Reads the file into *settings (keys it does not hold keep their value). 0 when read or missing;
 // -1 when it cannot be read or is damaged: *settings is untouched and error holds one line.
 int read_game_settings(const char *path, game_settings_record *settings, std::string *error);
-// The file's text for these settings.
-std::string game_settings_text(const game_settings_record &settings);
-// Replaces the file with these settings under its folder's lock (temporary, sync, rename, folder
-// sync). 0; 1 when in place but the folder was not synced, -1 when not written; both with one line
-// in error.
-int write_game_settings(const char *path, const game_settings_record &settings, std::string *error);
 
 // The game's use of it: the settings of this run, read once at start-up (a problem is told in one
 // line on stderr, and the defaults are used), and saved when the player changes one. A file that
@@ -44,5 +35,3 @@ int write_game_settings(const char *path, const game_settings_record &settings, 
 void load_game_settings(void);
 game_settings_record &current_game_settings(void);
 void save_game_settings(void);
-// The key of each pad action in the file, for messages and documentation.
-extern const char *const PAD_ACTION_KEYS[PAD_ACTIONS];

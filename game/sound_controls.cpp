@@ -23,12 +23,13 @@ void show_volume_note(const game_settings_record &settings) {
   show_screen_note(text);
 }
 
-}  // namespace
-
+// The library volume, 0 to 255, that the settings give the music and sounds.
 int sound_volume_level(void) {
   const game_settings_record &settings = current_game_settings();
   return settings.muted ? 0 : settings.volume * 255 / VOLUME_FULL;
 }
+
+}  // namespace
 
 void apply_sound_settings(void) {
   const int level = sound_volume_level();

@@ -8,5 +8,3 @@ void apply_sound_settings(void);
 // Reads the three keys (a press acts once; with Ctrl or Alt held they are left to other uses),
 // changes, applies and saves the settings and shows the note. Call once a frame after polling.
 void handle_sound_keys(void);
-// The library volume, 0 to 255, that the settings give the music and sounds.
-int sound_volume_level(void);
