@@ -40,3 +40,14 @@ int finish_standard_output(const char *program);
 #define HELP_PATCH_SET_LINES                                                                   \
   "  default.cfg              the patch set of the library's software MIDI driver (DIGMID),\n" \
   "                           looked for beside the program, then patches.dat (read)\n"
+
+// Both programs' --help lines on the files the library reads by itself as it starts, and on the
+// folder the environment can name for them.
+#define HELP_LIBRARY_FILES_LINES                                                                \
+  "At its start the library reads its own settings from allegro.cfg in the program's folder,\n" \
+  "the folder named by ALLEGRO, then ~/allegro.cfg, ~/.allegrorc, /etc/allegro.cfg and\n"       \
+  "/etc/allegrorc. The texts of its own messages, in the [system] language of those settings\n" \
+  "(English by default), are looked for as LANGtext.cfg (entext.cfg, ...) and in\n"             \
+  "language.dat, in the program's folder and the library's other resource folders.\n"
+#define HELP_ALLEGRO_VARIABLE_LINE \
+  "  ALLEGRO                  a folder holding allegro.cfg, keyboard.dat and language.dat\n"

@@ -71,7 +71,11 @@ bool is_temporary_of(const char *entry, const std::string &base) {
   return true;
 }
 
-void remove_leftovers(int folder_fd, const std::string &base) {
+}  // namespace
+
+void remove_leftover_files(int folder_fd,
+                           bool (*is_leftover)(const char *entry, const std::string &base),
+                           const std::string &base) {
   const int listing = dup(folder_fd);
   if (listing < 0) return;
   DIR *dir = fdopendir(listing);
@@ -80,11 +84,9 @@ void remove_leftovers(int folder_fd, const std::string &base) {
     return;
   }
   while (const struct dirent *entry = readdir(dir))
-    if (is_temporary_of(entry->d_name, base)) unlinkat(folder_fd, entry->d_name, 0);
+    if (is_leftover(entry->d_name, base)) unlinkat(folder_fd, entry->d_name, 0);
   closedir(dir);
 }
-
-}  // namespace
 
 int read_small_file(const char *path, std::string *bytes) {
   return read_input_file(path, SMALL_FILE_CAP, INPUT_NO_LINK, bytes);
@@ -105,7 +107,7 @@ int lock_small_file(const char *path, long wait_ms) {
     const struct timespec pause = {0, 2000000};
     nanosleep(&pause, nullptr);
   }
-  remove_leftovers(folder_fd, base_of(path));
+  remove_leftover_files(folder_fd, is_temporary_of, base_of(path));
   return folder_fd;
 }
 

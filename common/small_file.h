@@ -19,6 +19,13 @@ int read_small_file(const char *path, std::string *bytes);
 // lock the whole time.
 int lock_small_file(const char *path, long wait_ms);
 
+// Removes the entries of the folder open as folder_fd that is_leftover names for base: the
+// temporaries of base that killed writers left. Called under the folder's lock, which every writer
+// holds while its temporary exists.
+void remove_leftover_files(int folder_fd,
+                           bool (*is_leftover)(const char *entry, const std::string &base),
+                           const std::string &base);
+
 // Writes text to a hidden temporary beside path (".NAME.XXXXXX"), gives it mode, less the umask,
 // syncs it, renames it over path (a symbolic link there is replaced, not followed) and syncs
 // folder_fd, path's locked folder. 0 when the new file is in place: *sync_error is then 0, or the

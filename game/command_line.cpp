@@ -99,16 +99,12 @@ const char GAME_DETAILS[] =
     "A demo holds the seed, the catcher's x in every play step and the keys that started,\n"
     "paused and ended games; a demo that cannot be read ends the game with status 2 before\n"
     "it starts.\n"
-    "The library reads its settings, allegro.cfg, from the program's own folder, the folder\n"
-    "named by ALLEGRO, then ~/allegro.cfg, ~/.allegrorc, /etc/allegro.cfg and /etc/allegrorc.\n"
-    "The texts of the library's own messages, in the [system] language of those settings\n"
-    "(English by default), are looked for as LANGtext.cfg (entext.cfg, ...) and in\n"
-    "language.dat, in the program's folder and the library's other resource folders.\n"
+    HELP_LIBRARY_FILES_LINES
     "The installed launcher runs the game in ${XDG_STATE_HOME:-~/.local/state}/vell with\n"
     "ALLEGRO set to ${XDG_CONFIG_HOME:-~/.config}/vell, where vell-setup saves allegro.cfg.\n"
     "Environment:\n"
     "  DISPLAY                  the X display to play on (needed to play)\n"
-    "  ALLEGRO                  a folder holding allegro.cfg, keyboard.dat and language.dat\n"
+    HELP_ALLEGRO_VARIABLE_LINE
     "  HOME                     where the library looks for allegro.cfg after that\n"
     "  XDG_STATE_HOME           the folder of the best result, when absolute (else HOME)\n";
 

@@ -45,17 +45,12 @@ const char SETUP_DETAILS[] =
     "  ${XDG_CONFIG_HOME:-~/.config}/vell/setup-display.cfg\n"
     "                           window or full screen, window size and look (Alt+Enter or F11\n"
     "                           switches, Ctrl+Plus and Ctrl+Minus size the window)\n"
-    "At its start the library reads its own settings from allegro.cfg in the program's folder,\n"
-    "the folder named by ALLEGRO, then ~/allegro.cfg, ~/.allegrorc, /etc/allegro.cfg and\n"
-    "/etc/allegrorc.\n"
-    "The texts of the library's own messages, in the [system] language of those settings\n"
-    "(English by default), are looked for as LANGtext.cfg (entext.cfg, ...) and in\n"
-    "language.dat, in the program's folder and the library's other resource folders.\n"
+    HELP_LIBRARY_FILES_LINES
     "The installed launcher runs the setup in ${XDG_CONFIG_HOME:-~/.config}/vell, where the game\n"
     "reads the same allegro.cfg.\n"
     "Environment:\n"
     "  DISPLAY                  the X display to show the setup on (needed to run it)\n"
-    "  ALLEGRO                  a folder holding allegro.cfg, keyboard.dat and language.dat\n"
+    HELP_ALLEGRO_VARIABLE_LINE
     "  HOME                     where the library looks for allegro.cfg and resources after that\n";
 
 const command_line SETUP_COMMAND_LINE = {

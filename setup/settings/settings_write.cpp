@@ -2,7 +2,6 @@
 // happens only while the file is still the one read.
 #include "settings/settings_write.h"
 
-#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
@@ -16,6 +15,8 @@
 #include <unistd.h>
 
 #include <cctype>
+
+#include "small_file.h"
 
 namespace {
 
@@ -100,21 +101,6 @@ bool is_temporary_of(const char *entry, const std::string &base) {
   const size_t length = strlen(entry), suffix = sizeof TEMPORARY_SUFFIX - 1;
   return length >= prefix.size() + suffix && strncmp(entry, prefix.c_str(), prefix.size()) == 0 &&
          strcmp(entry + length - suffix, TEMPORARY_SUFFIX) == 0;
-}
-
-// Temporary files of saves that were killed. Every save holds the folder's lock while its own
-// exists, so under the lock any that is there is left over.
-void remove_leftovers(int folder_fd, const std::string &base) {
-  const int listing = dup(folder_fd);
-  if (listing < 0) return;
-  DIR *dir = fdopendir(listing);
-  if (!dir) {
-    close(listing);
-    return;
-  }
-  while (const struct dirent *entry = readdir(dir))
-    if (is_temporary_of(entry->d_name, base)) unlinkat(folder_fd, entry->d_name, 0);
-  closedir(dir);
 }
 
 int read_all(int fd, std::string *text) {
@@ -294,8 +280,7 @@ int save_locked(const settings_target &target, int folder_fd, settings_editor ed
 
 }  // namespace
 
-int save_settings_file(const char *name, settings_editor edit, std::string *path,
-                       int *sync_error) {
+int save_settings_file(const char *name, settings_editor edit, std::string *path, int *sync_error) {
   settings_target target;
   *path = name;
   *sync_error = 0;
@@ -308,7 +293,8 @@ int save_settings_file(const char *name, settings_editor edit, std::string *path
   if (folder_fd < 0) return errno;
   error = lock_folder(folder_fd);
   if (!error) {
-    remove_leftovers(folder_fd, target.base);
+    // Temporary files of saves that were killed: under the lock any that is there is left over.
+    remove_leftover_files(folder_fd, is_temporary_of, target.base);
     error = save_locked(target, folder_fd, edit, sync_error);
   }
   close(folder_fd);  // lets the lock go
