@@ -27,8 +27,9 @@ strace -o /dev/null true 2>/dev/null || { echo "FAIL: strace cannot trace here";
 # up. With SLOW-PATH every open of that name is held for a while.
 run() {
   local program=$1 folder=$2 tracer=()
-  [ -n "${3:-}" ] && tracer=(strace -f -qq -o /dev/null -P "$3" -e trace=openat
-    -e inject=openat:delay_exit=300000)
+  # LeakSanitizer cannot run under ptrace: a sanitized build's traced runs go without it.
+  [ -n "${3:-}" ] && tracer=(env "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+    strace -f -qq -o /dev/null -P "$3" -e trace=openat -e inject=openat:delay_exit=300000)
   if [ "$program" = vell ]; then
     output=$(cd "$folder" && HOME=$work/home timeout "$BOUND" "${tracer[@]}" ./vell --timedemo \
       "$demo" 2>&1 </dev/null)
