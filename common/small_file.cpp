@@ -42,12 +42,6 @@ bool write_all(int fd, const char *text, size_t size) {
   return true;
 }
 
-long now_ms(void) {
-  struct timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return now.tv_sec * 1000 + now.tv_nsec / 1000000;
-}
-
 int make_private_folders(const char *path) {
   const std::string folder = folder_of(path);
   for (size_t slash = 1; slash <= folder.size(); ++slash) {
@@ -72,6 +66,12 @@ bool is_temporary_of(const char *entry, const std::string &base) {
 }
 
 }  // namespace
+
+long now_ms(void) {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return now.tv_sec * 1000 + now.tv_nsec / 1000000;
+}
 
 void remove_leftover_files(int folder_fd,
                            bool (*is_leftover)(const char *entry, const std::string &base),

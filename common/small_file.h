@@ -6,6 +6,9 @@
 
 #include <string>
 
+// The monotonic clock in milliseconds, on which lock waits and retries are measured.
+long now_ms(void);
+
 // Reads path whole without following a symbolic link in its place (a link there is no file these
 // programs made) and without blocking, at most SMALL_FILE_CAP bytes: 0, ENOENT for a missing
 // file, or another error of input_file.h.

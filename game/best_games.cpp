@@ -102,12 +102,6 @@ int today(void) {
   return (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday;
 }
 
-long now_ms(void) {
-  struct timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return now.tv_sec * 1000 + now.tv_nsec / 1000000;
-}
-
 // The game's side: the table shown, and games waiting for the folder's lock.
 struct keeper {
   bool keeping;

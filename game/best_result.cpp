@@ -91,12 +91,6 @@ best_result better_of(best_result a, best_result b) {
   return {std::max(a.level, b.level), std::max(a.saved, b.saved)};
 }
 
-long now_ms(void) {
-  struct timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return now.tv_sec * 1000 + now.tv_nsec / 1000000;
-}
-
 // One try to write the pending figures, waiting at most wait_ms for the lock.
 void write_pending(long wait_ms) {
   char error[BEST_TEXT_SIZE];

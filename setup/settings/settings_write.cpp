@@ -41,12 +41,6 @@ struct settings_read {
   std::string text;
 };
 
-long now_ms(void) {
-  struct timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return now.tv_sec * 1000 + now.tv_nsec / 1000000;
-}
-
 void pause_ms(long ms) {
   const struct timespec pause = {ms / 1000, (ms % 1000) * 1000000};
   nanosleep(&pause, nullptr);
