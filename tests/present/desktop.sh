@@ -9,7 +9,8 @@
 #                 height centred with black beside it and nothing over it; P starts a game, P
 #                 pauses it and P goes on, Esc ends it, Q brings the title back; Alt+Enter makes
 #                 a window, F11 the full screen again, both remembered; Esc on the title quits
-#   game_window   the same in a window, whose picture fills it
+#   game_window   the same in a window, whose picture fills it; on sway also after the window
+#                 is tiled or floated the other way round
 #   setup_full    the setup full screen: its picture centred with nothing over it; Tab moves the
 #                 focus; Alt+Enter and F11 switch both ways; Esc leaves it
 #   setup_window  the same in a window
@@ -130,15 +131,16 @@ sys.exit(0 if all(bands) else 1)
 EOF
 }
 
-# The picture's place for a frame of W x H on the whole screen: the largest that fits, centred.
-full_place() {
-  local fw=$1 fh=$2 w h
-  if [ $((screen_w * fh)) -ge $((screen_h * fw)) ]; then
-    h=$screen_h w=$((screen_h * fw / fh))
+# fit_place FW FH AW AH: the picture's place for a frame of FW x FH in an area of AW x AH: the
+# largest that fits, centred.
+fit_place() {
+  local fw=$1 fh=$2 aw=$3 ah=$4 w h
+  if [ $((aw * fh)) -ge $((ah * fw)) ]; then
+    h=$ah w=$((ah * fw / fh))
   else
-    w=$screen_w h=$((screen_w * fh / fw))
+    w=$aw h=$((aw * fh / fw))
   fi
-  echo $(((screen_w - w) / 2)) $(((screen_h - h) / 2)) "$w" "$h"
+  echo $(((aw - w) / 2)) $(((ah - h) / 2)) "$w" "$h"
 }
 
 # check_place TITLE FRAME_W FRAME_H MODE EDGE: the picture where it belongs for MODE (full or
@@ -147,15 +149,26 @@ check_place() {
   if [ "$4" = full ]; then
     view=""
     # shellcheck disable=SC2046 # the place's four numbers
-    wait_until 30 picture_placed $(full_place "$2" "$3") $((screen_h / $5)) ||
+    wait_until 30 picture_placed $(fit_place "$2" "$3" "$screen_w" "$screen_h") $((screen_h / $5)) ||
       fail "$1: the picture does not fill the screen's middle, or something is drawn beside it"
   else
-    # The part of the window on the screen: a desktop may place a window partly beyond an edge
-    # (weston, which tells no work area, puts a 1600x1000 window at a height below its panel).
     view=$window
-    read -r ww wh < <(screenshot -format '%w %h' info:)
-    wait_until 30 picture_placed 0 0 "$ww" "$wh" $((wh / $5)) || fail "$1: the picture does not fill its window"
+    wait_until 30 picture_fills_view "$2" "$3" "$5" || fail "$1: the picture does not fill its window"
   fi
+}
+
+# picture_fills_view FRAME_W FRAME_H EDGE: the picture fills the part of the view's window on the
+# screen, as much of it as the frame's shape lets (a desktop may place a window partly beyond an
+# edge: weston, which tells no work area, puts a 1600x1000 window at a height below its panel).
+# The size is read at each look: a tiling desktop (sway) may give the window its tile some time
+# after it is shown.
+picture_fills_view() {
+  local ww="" wh="" place
+  read -r ww wh < <(screenshot -format '%w %h\n' info:)
+  [ -n "$wh" ] || return 1
+  place=$(fit_place "$1" "$2" "$ww" "$wh")
+  # shellcheck disable=SC2086 # the place's four numbers
+  picture_placed $place $((${place##* } / $3))
 }
 
 # switch_both TITLE FILE MODE: Alt+Enter, then F11, each switches to the other and is remembered.
@@ -211,6 +224,17 @@ game_case() {
     changes_screen "$settled" "seat_key space" || fail "game: a key did not bring the $screen"
   done
   check_place "game title" 800 600 "$mode" 90
+  # A tiling desktop tiles or floats a new window as it sees it at its mapping: the window made
+  # the other way round changes its size, and the picture fills it again.
+  if [ "$mode" = window ] && [ -n "${SWAYSOCK:-}" ]; then
+    local before
+    before=$(geometry "$window")
+    swaymsg -q '[class="vell"] floating toggle' || fail "game: sway did not take the window"
+    resized() { [ "$(geometry "$window")" != "$before" ]; }
+    wait_until 30 resized || fail "game: sway did not resize the window"
+    check_place "game title, tiled or floated" 800 600 window 90
+    pointer_to_middle
+  fi
   # P starts play, which moves on its own; P stops it and P lets it go on.
   repeat_until 30 "seat_key p" keeps_changing 2 || fail "game: P did not start a game"
   seat_key p
