@@ -3,6 +3,7 @@
 
 #include <allegro.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -173,6 +174,44 @@ void drop_stalled_ticks(void) {
   if (waiting > TICKS_PER_SECOND) logic_ticks.fetch_sub(waiting - TICKS_PER_SECOND);
 }
 
+// The ticks of a stall come in as a burst from the library's timer thread, part of it maybe
+// only while the catch-up already runs, so the count waiting at one moment does not show them
+// all. The stall is told by the clock: a step due more than a second after the step before
+// opens a window of one second in which the steps run are at most one second's worth plus the
+// window's own time; the rest of the burst is dropped as it comes.
+struct stall_window {
+  using clock = std::chrono::steady_clock;
+  clock::time_point last_step, opened;
+  int steps_run;  // in the window
+  bool open;
+};
+stall_window stall;
+
+bool stall_lets_step(void) {
+  using std::chrono::milliseconds;
+  const stall_window::clock::time_point now = stall_window::clock::now();
+  const bool first = stall.last_step == stall_window::clock::time_point{};
+  if (!first && now - stall.last_step > std::chrono::seconds(1)) {
+    stall.opened = now;
+    stall.steps_run = 0;
+    stall.open = true;
+  }
+  stall.last_step = now;
+  if (!stall.open) return true;
+  const long long in_window =
+      std::chrono::duration_cast<milliseconds>(now - stall.opened).count();
+  if (in_window >= 1000) {
+    stall.open = false;
+    return true;
+  }
+  if (stall.steps_run < TICKS_PER_SECOND + in_window * TICKS_PER_SECOND / 1000) {
+    ++stall.steps_run;
+    return true;
+  }
+  logic_ticks.store(0);
+  return false;
+}
+
 // Play waits while the player has paused it, and while another window has the focus (a timed
 // demo runs on regardless of the focus).
 bool play_paused(const game_session &session) {
@@ -236,6 +275,9 @@ void play_branch(game_session *session) {
     for (;;) {
       // Once a step: the library's thread moves the mouse; read on the picture, in frame pixels.
       int input_x = aimed_x(aim, present_mouse_x());
+      // Told before a demo's hook reads its next step. A timed demo runs its steps as fast as
+      // it can; no stall is told from its pace.
+      if (!session->hooks.no_retrace && logic_ticks.load() != 0 && !stall_lets_step()) break;
       if (!step_due(*session, &input_x)) break;
       clear_keybuf();  // the play screen reads held keys only
       play_event_sounds(game_step(&play, input_x));
