@@ -157,18 +157,21 @@ check_place() {
   fi
 }
 
-# picture_fills_view FRAME_W FRAME_H EDGE: the picture fills the part of the view's window on the
-# screen, as much of it as the frame's shape lets (a desktop may place a window partly beyond an
-# edge: weston, which tells no work area, puts a 1600x1000 window at a height below its panel).
-# The size is read at each look: a tiling desktop (sway) may give the window its tile some time
-# after it is shown.
+# picture_fills_view FRAME_W FRAME_H EDGE: the picture fills the view's window as much as the
+# frame's shape lets, centred, in the part of the window on the screen (a desktop may place a
+# window partly beyond an edge: weston, which tells no work area, puts a 1600x1000 window at a
+# height below its panel, and the view is then its part above the screen's bottom). The sizes
+# are read at each look: a tiling desktop (sway) may give the window its tile some time after it
+# is shown.
 picture_fills_view() {
-  local ww="" wh="" place
-  read -r ww wh < <(screenshot -format '%w %h\n' info:)
-  [ -n "$wh" ] || return 1
-  place=$(fit_place "$1" "$2" "$ww" "$wh")
-  # shellcheck disable=SC2086 # the place's four numbers
-  picture_placed $place $((${place##* } / $3))
+  local vw="" vh="" ww wh x y w h
+  read -r vw vh < <(screenshot -format '%w %h\n' info:)
+  [ -n "$vh" ] || return 1
+  read -r ww wh _ _ < <(geometry "$window")
+  read -r x y w h < <(fit_place "$1" "$2" "$ww" "$wh")
+  [ $((x + w)) -le "$vw" ] || w=$((vw - x))
+  [ $((y + h)) -le "$vh" ] || h=$((vh - y))
+  picture_placed "$x" "$y" "$w" "$h" $((h / $3))
 }
 
 # switch_both TITLE FILE MODE: Alt+Enter, then F11, each switches to the other and is remembered.
