@@ -3,8 +3,7 @@
 # summed up as one Markdown table: bench/present.sh [BUILD_DIR [REPETITIONS [SIZE...]]] (build/,
 # 5 and the table's seven screens by default). The game's frame and CPU in play beside their
 # floors in the same run, the repetitions interleaved so that the machine's load hits both; each
-# figure the median of the repetitions with their least and greatest, each ratio taken within one
-# repetition.
+# figure the median of the repetitions with their least and greatest, each ratio of the medians.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
@@ -33,17 +32,18 @@ for b in json.load(open(sys.argv[1]))["benchmarks"]:
         label = b.get("label", "").split(" of ")[0]
 def values(name, field):
     return [r[field] for r in runs[name]]
-# Each figure as median (min-max) of the repetitions; a ratio over the pairs of one repetition.
+# Each figure as median (min-max) of the repetitions; a ratio is that of the medians, since the
+# interleaving runs the repetitions of the benchmarks in no common order.
 def spread(v, form):
     return (form + " (" + form + "-" + form + ")") % (statistics.median(v), min(v), max(v))
-def ratios(a, b):
-    return [x / y for x, y in zip(a, b)]
+def ratio(a, b):
+    return "%.2f" % (statistics.median(a) / statistics.median(b))
 frame, floor = values("BM_frame", "real_time"), values("BM_floor_changed", "real_time")
 library = values("BM_floor_library", "real_time")
 play, peer = values("BM_play_paced", "both %"), values("BM_floor_paced", "both %")
 print("| %s | %s | %s | %s | %s | %s | %s | %s | %s |" % (
     sys.argv[2], label, spread(frame, "%.3f"), spread(floor, "%.3f"),
-    spread(ratios(frame, floor), "%.2f"), spread(library, "%.2f"), spread(play, "%.1f"),
-    spread(peer, "%.1f"), spread(ratios(play, peer), "%.2f")))
+    ratio(frame, floor), spread(library, "%.2f"), spread(play, "%.1f"), spread(peer, "%.1f"),
+    ratio(play, peer)))
 PY
 done

@@ -4,16 +4,16 @@
 // only the changed rectangles with the same look (bands of changed rows, each band's changed
 // column span widened by the look's reach, scaled and sent; no pointer, no palette, no lock).
 // Paced by the retrace as the game is, the CPU of the game and of the X server beside the same
-// game with the changed-rectangle floor's present. Run under an X server of each size of the
-// table: bench/present.sh (see bench/CMakeLists.txt).
+// game with the changed-rectangle floor's present. Every benchmark starts from the same moment of
+// one game, so that each shows the same frames. Run under an X server of each size of the table:
+// bench/present.sh (see bench/CMakeLists.txt).
 #include <benchmark/benchmark.h>
+#include <glob.h>
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -52,21 +52,24 @@ int server_pid(void) {
   return pid;
 }
 
+// The time on the CPU of every thread of the server, in nanoseconds as the scheduler counts it:
+// the clock ticks of /proc/PID/stat are too coarse for the few milliseconds of one repetition.
 double server_cpu(void) {
   static const int pid = server_pid();
   if (!pid) return 0;
-  FILE *f = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
-  if (!f) return 0;
-  char text[1024] = "";
-  const size_t n = std::fread(text, 1, sizeof text - 1, f);
-  std::fclose(f);
-  text[n] = 0;
-  const char *p = std::strrchr(text, ')');  // the fields after the command's name
-  unsigned long utime = 0, stime = 0;
-  if (!p || std::sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &utime,
-                        &stime) != 2)
+  glob_t tasks;
+  if (glob(("/proc/" + std::to_string(pid) + "/task/*/schedstat").c_str(), 0, nullptr, &tasks) != 0)
     return 0;
-  return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+  double total = 0;
+  for (size_t i = 0; i < tasks.gl_pathc; ++i) {
+    FILE *f = std::fopen(tasks.gl_pathv[i], "r");
+    if (!f) continue;
+    unsigned long long ns = 0;
+    if (std::fscanf(f, "%llu", &ns) == 1) total += static_cast<double>(ns) / 1e9;
+    std::fclose(f);
+  }
+  globfree(&tasks);
+  return total;
 }
 
 // A player that keeps the catcher under the object lowest over the field, so that play goes on
@@ -78,12 +81,20 @@ int follow_lowest(void) {
   return lowest ? static_cast<int>(lowest->x) : 400;
 }
 
+// The game a minute in, where every benchmark begins, so that the game and its floors show the
+// same frames.
+play_state begun;
+
 // The game started as it starts, in play, on the full screen of this X server, a minute into a
-// game so that objects are in flight.
+// game so that objects are in flight; each call puts the game back there, with its frame drawn.
 const char *start(void) {
   static const char *failure = nullptr;
   static bool started = false;
-  if (started) return failure;
+  if (started) {
+    session.play = begun;
+    draw_play_frame(&session.play);
+    return failure;
+  }
   started = true;
   setenv("XDG_CONFIG_HOME", "/nonexistent-vell-bench", 1);
   display_options = {0, 0, 0, 0, LOOK_SHARP};
@@ -98,6 +109,8 @@ const char *start(void) {
   seed_random(&session.play, 1);
   for (int i = 0; i < 60 * TICKS_PER_SECOND; ++i) game_step(&session.play, follow_lowest());
   if (session.play.tries < 1) return failure = "the player lost the game before it was measured";
+  begun = session.play;
+  draw_play_frame(&session.play);
   return nullptr;
 }
 
@@ -117,6 +130,7 @@ void count_cpu(benchmark::State &state, double wall, double own, double server) 
 // The whole frame: step, composed, presented as the game loop does.
 void BM_frame(benchmark::State &state) {
   if (const char *failure = start()) return state.SkipWithError(failure);
+  present_blit(back_buffer);
   for (auto _ : state) {
     play_frame();
     present_blit(back_buffer);
@@ -210,6 +224,7 @@ BENCHMARK(BM_floor_library)->UseRealTime()->Unit(benchmark::kMillisecond);
 // In play as the game runs, paced by the retrace: the CPU of the game and of the X server.
 void BM_play_paced(benchmark::State &state) {
   if (const char *failure = start()) return state.SkipWithError(failure);
+  present_blit(back_buffer);
   const double own = own_cpu(), server = server_cpu();
   const auto begin = std::chrono::steady_clock::now();
   for (auto _ : state) {

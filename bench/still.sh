@@ -100,7 +100,7 @@ measure() {
   done
   local rr=()
   for ((i = 0; i < windows; i++)); do
-    rr+=("$(awk -v a="${ra[i]}" -v b="${rb[i]}" 'BEGIN {printf "%.3f", b > 0 ? a / b : 0}')")
+    rr+=("$(awk -v a="${ra[i]}" -v b="${rb[i]}" 'BEGIN {printf "%.3f", (b > 0) ? a / b : 0}')")
   done
   printf '| %s | %s | %s | %s | %s |\n' "$size" "$name" "$(spread 2 "${ra[@]}")" \
     "$(spread 2 "${rb[@]}")" "$(spread 2 "${rr[@]}")"
