@@ -10,10 +10,10 @@
 #include "close_request.h"
 #include "command_line.h"
 #include "datafile_check.h"
+#include "library_files.h"
 #include "loop_wait.h"
 #include "play_rules.h"
 #include "present/present.h"
-#include "library_files.h"
 #include "screen_note.h"
 #include "settings_check.h"
 #include "window_focus.h"
@@ -130,6 +130,7 @@ void init_system(void) {
     game_state = STATE_QUIT;
   }
 
+  hand_over_named_patches("vell");
   install_sound(DIGI_AUTODETECT, MIDI_AUTODETECT, nullptr);
 
   if (has_mouse) game_state = STATE_TITLE;
