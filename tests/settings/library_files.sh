@@ -103,10 +103,16 @@ regular_file() {
   esac
 }
 
+# tell_row: "ok" for a row that added no failure.
+tell_row() {
+  [ "$failures" = "${seen:-0}" ] && echo "ok: $row (status $status)"
+  seen=$failures
+}
+
 # fresh_row: the folder of a row, a copy of the programs, and an empty HOME.
 fresh_row() {
   folder=$work/row
-  rm -rf "$folder" "$work/home" && mkdir -p "$folder" "$work/home" && cp -r "$dist"/. "$folder"/
+  rm -rf "$folder" "${work:?}/home" && mkdir -p "$folder" "$work/home" && cp -r "$dist"/. "$folder"/
   mkdir -p "$folder/midi"
 }
 
@@ -143,8 +149,7 @@ for program in vell setup; do
         folder:0 | swap:0) ;;
         *) fail "$row: status $status: $output" ;;
       esac
-      [ "$failures" = "${seen:-0}" ] && echo "ok: $row (status $status)"
-      seen=$failures
+      tell_row
     done
   done
 done
@@ -188,8 +193,7 @@ for program in vell setup; do
         0) [ "$start" -gt "$starts" ] || fail "$row: $lines lines naming $path: $output" ;;
         *) fail "$row: status $status (start $start): $output" ;;
       esac
-      [ "$failures" = "${seen:-0}" ] && echo "ok: $row (status $status)"
-      seen=$failures
+      tell_row
     done
   done
 done
