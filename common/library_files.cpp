@@ -86,11 +86,11 @@ bool would_hang(const std::string &path, int error) {
 void remove_folder_of_copies(const std::string &folder) {
   for (const std::string &level : {folder + "/midi", folder}) {
     if (DIR *dir = opendir(level.c_str())) {
+      // By full path, so that a trace of the run names the folder of every file removed.
       while (const struct dirent *entry = readdir(dir)) {
+        const std::string path = level + "/" + entry->d_name;
         struct stat info;
-        if (fstatat(dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-            !S_ISDIR(info.st_mode))
-          unlinkat(dirfd(dir), entry->d_name, 0);
+        if (lstat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) unlink(path.c_str());
       }
       closedir(dir);
     }
