@@ -2,7 +2,7 @@
 # SIGTERM while the present shows frames (run by with_xvfb.sh at 1920x1080x24): the setup during
 # its menu's fade in and on its running menu, scaled in a window, and the game on its title and in
 # play, in a window of its frame's size (where the pictures of its datafile tell its screens). Each
-# program must end within 5 s, ended by the signal or as a clean exit, never by a crash of its own. Several
+# program must end within 5 s with the status of a process ended by the signal (143). Several
 # rounds of each, since an exit that waits on a lock hangs only when the signal stops a thread
 # inside it. Usage: signal.sh DIST_DIR
 set -u
@@ -22,9 +22,9 @@ term_and_expect() {
   wait_exit "$pid" 5
   [ "$status" != running ] || fail "$1: still running 5 s after SIGTERM"
   pid=""
-  # 143: ended by SIGTERM (the library shuts down and lets the signal end the process); 134: the
-  # library's handler, run on a thread where the signal it raises again stays blocked, aborts.
-  case $status in 0 | 134 | 143) ;; *) fail "$1: exit status $status" ;; esac
+  # The signal ends the program by its own way out, with the status of a process the signal
+  # ended: anything else (an abort of the library's handler, 134; a crash) is a fault.
+  [ "$status" = 143 ] || fail "$1: exit status $status, expected 143"
   echo "ok: $1 ended on SIGTERM (status $status)"
 }
 
