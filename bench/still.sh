@@ -2,7 +2,8 @@
 # Still screens against a program that only waits: the game's title and a paused game, and the
 # setup's main menu at rest, each beside bench/wait_peer.cpp opening the same window, side by side
 # on two X servers of the same size at once, so that the machine's load hits both. The CPU of each
-# program and of its X server over the same windows of time, their medians and ratio.
+# program and of its X server over the same windows of time: the median of the windows with the
+# least and the greatest, and the ratio taken within each window.
 #   bench/still.sh [BUILD_DIR [WINDOWS [SECONDS [SIZE...]]]]   (3 windows of 5 s at 800x600,
 #   1920x1080, 2560x1440 and 3840x2160 by default)
 set -euo pipefail
@@ -16,7 +17,7 @@ sizes=("$@")
 
 # Under two servers: the program's display is PROGRAM_DISPLAY, the peer's DISPLAY.
 if [ -z "${PROGRAM_DISPLAY:-}" ]; then
-  echo "| screen | still screen | program + X CPU | waiting peer + X CPU | ratio |"
+  echo "| screen | still screen | program + X CPU % | waiting peer + X CPU % | ratio |"
   echo "|---|---|---|---|---|"
   for size in "${sizes[@]}"; do
     "$root/tests/support/with_xvfb.sh" "${size}x24" bash -c \
@@ -74,6 +75,14 @@ settle() {
 }
 press() { DISPLAY=$PROGRAM_DISPLAY xdotool keydown "$1" sleep 0.1 keyup "$1"; }
 median() { printf '%s\n' "$@" | sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+# spread DIGITS VALUE...: the median with the least and the greatest, "m (min-max)".
+spread() {
+  local digits=$1 m
+  shift
+  m=$(median "$@")
+  printf '%s\n' "$@" | sort -g | awk -v m="$m" -v d="$digits" \
+    '{v[NR] = $1} END {printf "%.*f (%.*f-%.*f)", d, m, d, v[1], d, v[NR]}'
+}
 
 # measure NAME PROGRAM_PID PEER_PID: the windows side by side, one table row.
 measure() {
@@ -89,11 +98,12 @@ measure() {
     ra+=("$(awk -v d=$((a1 - a0)) -v s="$seconds" 'BEGIN {printf "%.3f", d / s / 1e7}')")
     rb+=("$(awk -v d=$((b1 - b0)) -v s="$seconds" 'BEGIN {printf "%.3f", d / s / 1e7}')")
   done
-  local ma mb
-  ma=$(median "${ra[@]}")
-  mb=$(median "${rb[@]}")
-  awk -v s="$size" -v n="$name" -v a="$ma" -v b="$mb" \
-    'BEGIN {printf "| %s | %s | %.2f%% | %.2f%% | %.2f |\n", s, n, a, b, a / b}'
+  local rr=()
+  for ((i = 0; i < windows; i++)); do
+    rr+=("$(awk -v a="${ra[i]}" -v b="${rb[i]}" 'BEGIN {printf "%.3f", b > 0 ? a / b : 0}')")
+  done
+  printf '| %s | %s | %s | %s | %s |\n' "$size" "$name" "$(spread 2 "${ra[@]}")" \
+    "$(spread 2 "${rb[@]}")" "$(spread 2 "${rr[@]}")"
 }
 
 cd "$work/game"

@@ -34,7 +34,7 @@ bool take_requests(void) {
 void dialog_pass(void) {
   if (!take_requests() || retrace_count == present.picture.shown_at) return;
   present.picture.shown_at = retrace_count;
-  render(false);
+  render(present.picture.frame, false);
 }
 
 // A --scale whose window is larger than the desktop's work area gets the largest window that
@@ -133,13 +133,12 @@ void present_stop(void) {
 void present_blit(BITMAP *source) {
   take_requests();
   if (!present.picture.frame) return;  // stopped: the program is on its way out
-  blit(source, present.picture.frame, 0, 0, 0, 0, present.setup.frame_w, present.setup.frame_h);
-  render(false);
+  render(source, false);
 }
 
 void present_force(void) {
   if (!present.picture.frame) return;
-  render(true);
+  render(present.picture.frame, true);
 }
 
 void present_toggle(void) {
@@ -151,7 +150,7 @@ void present_poll(void) {
 }
 
 void present_show(void) {
-  if (take_requests()) render(false);
+  if (take_requests()) render(present.picture.frame, false);
 }
 
 int present_mouse_x(void) {

@@ -27,8 +27,10 @@ int present_start(const present_setup &setup);
 // Gives the library its real screen back.
 void present_stop(void);
 
-// Copies source, of the frame's size, onto `screen` and shows it now, unless it is the frame
-// shown last. The game's loop calls it once a frame.
+// Makes source, of the frame's size, the frame on `screen` and shows it now, unless it is the
+// frame shown last. Only what differs from the frame shown is copied onto `screen`, so a program
+// that draws on `screen` itself shows that (present_show) before it presents another bitmap
+// here. The game's loop calls it once a frame.
 void present_blit(BITMAP *source);
 // Asks for a switch between window and full screen, as Alt+Enter and F11 do (tests).
 void present_toggle(void);

@@ -119,7 +119,7 @@ void switch_mode(void) {
   set_palette(palette);
   if (present.setup.after_mode) present.setup.after_mode();
   if (was_shown) show_mouse(screen);
-  render(true);
+  render(present.picture.frame, true);
   save_choice();
 }
 
@@ -238,7 +238,7 @@ void follow_window_size(void) {
   s.resize_pending_w = s.resize_pending_h = 0;
   if (s.wm_full) {
     lay_out();
-    render(true);
+    render(present.picture.frame, true);
     return;
   }
   const present_setup &setup = present.setup;

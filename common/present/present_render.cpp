@@ -1,5 +1,5 @@
-// The render: the frame compared with the frame shown last, scaled (or copied 1:1) with the
-// pointer drawn on it at the desktop's size, and sent to the real screen.
+// The render: the frame (or a bitmap that becomes it) compared with the frame shown last, scaled
+// (or copied 1:1) with the pointer drawn on it at the desktop's size, and sent to the real screen.
 #include "present_render.h"
 
 #include <cstring>
@@ -125,12 +125,15 @@ void lay_out(void) {
   p.layout_changed = true;
 }
 
-void render(bool force) {
+void render(BITMAP *source, bool force) {
   present_picture &p = present.picture;
   present_pointer &pointer = present.pointer;
   BITMAP *real = present.screen.real;
   BITMAP *frame = p.frame;
   if (!real || !frame) return;
+  // Another bitmap becomes the frame where it differs from the frame shown, which the frame
+  // still holds elsewhere: only those rectangles are copied onto it.
+  const bool onto_frame = source != frame;
   const bool one_to_one = present.screen.one_to_one;
   if (!one_to_one && !p.canvas) return;
   // The palette set for this frame, which the library's current palette may already have left.
@@ -150,7 +153,7 @@ void render(bool force) {
   changes.count = 0;
   if (!whole) {
     p.changed_spans.resize(static_cast<size_t>(frame->h));
-    find_changes(frame, p.last_frame, p.changed_spans.data(),
+    find_changes(source, p.last_frame, p.changed_spans.data(),
                  one_to_one ? nullptr : p.plan.columns.data(), w,
                  one_to_one ? nullptr : p.plan.rows.data(), h, &changes);
     if (changes.count == 0 && pointer_same) return;
@@ -159,11 +162,13 @@ void render(bool force) {
   int count = 0;
   if (whole) {
     redo[count++] = {0, 0, w, h};
-    blit(frame, p.last_frame, 0, 0, 0, 0, frame->w, frame->h);
+    if (onto_frame) blit(source, frame, 0, 0, 0, 0, frame->w, frame->h);
+    blit(source, p.last_frame, 0, 0, 0, 0, frame->w, frame->h);
   } else {
     for (int i = 0; i < changes.count; ++i) {
       const present_rect &f = changes.frame[i];
-      blit(frame, p.last_frame, f.x, f.y, f.x, f.y, f.w, f.h);
+      if (onto_frame) blit(source, frame, f.x, f.y, f.x, f.y, f.w, f.h);
+      blit(source, p.last_frame, f.x, f.y, f.x, f.y, f.w, f.h);
       redo[count++] = changes.picture[i];
     }
   }
@@ -189,15 +194,15 @@ void render(bool force) {
   count = kept;
 
   if (one_to_one) {
-    BITMAP *source = frame;
+    BITMAP *sent = source;
     if (shown) {
       for (int i = 0; i < count; ++i)
-        blit(frame, p.compose, redo[i].x, redo[i].y, redo[i].x, redo[i].y, redo[i].w, redo[i].h);
+        blit(source, p.compose, redo[i].x, redo[i].y, redo[i].x, redo[i].y, redo[i].w, redo[i].h);
       draw_sprite(p.compose, sprite, at.x, at.y);
-      source = p.compose;
+      sent = p.compose;
     }
     for (int i = 0; i < count; ++i)
-      blit(source, real, redo[i].x, redo[i].y, redo[i].x, redo[i].y, redo[i].w, redo[i].h);
+      blit(sent, real, redo[i].x, redo[i].y, redo[i].x, redo[i].y, redo[i].w, redo[i].h);
     // An 8-bit real screen shows the picture through the driver's palette, set after the pixels
     // so that its redraw of the whole screen is the last thing sent.
     GFX_DRIVER *driver = present.screen.real_driver;
@@ -213,7 +218,7 @@ void render(bool force) {
     unselect_palette();
     std::memcpy(p.colours_palette, palette, sizeof(PALETTE));
   }
-  for (int i = 0; i < count; ++i) scale_rect(frame, p.colours.data(), &p.plan, p.canvas, redo[i]);
+  for (int i = 0; i < count; ++i) scale_rect(source, p.colours.data(), &p.plan, p.canvas, redo[i]);
   // Drawn again where it already was, the pointer leaves those pixels as they were.
   if (sprite) draw_sprite(p.canvas, sprite, at.x, at.y);
   const present_rect &place = p.place;

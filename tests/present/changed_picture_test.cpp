@@ -1,7 +1,8 @@
 // The picture on the real X server while only the changed rectangles are made and sent: over a
 // recorded game played with the built datafile, at the screen this test runs on and in every look,
 // the X server's pixels after each run of frames are those a whole present of the same frame
-// shows; and with the pointer shown and moved by real input, after every frame.
+// shows, and the program's screen holds the frame presented; and with the pointer shown and moved
+// by real input, after every frame.
 
 // GoogleTest first: the X headers define names such as None and Bool that it uses.
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -125,6 +127,16 @@ class ChangedPicture : public ::testing::TestWithParam<int> {
     present_blit(back_buffer);
   }
 
+  // The program's `screen` holds the frame presented last, though only what changed was copied.
+  void expect_screen_is_back_buffer(const std::string &when) {
+    const size_t row = static_cast<size_t>(SCREEN_WIDTH) *
+                       static_cast<size_t>(bitmap_color_depth(back_buffer) / 8);
+    int rows = 0;
+    for (int y = 0; y < SCREEN_HEIGHT; ++y)
+      rows += std::memcmp(screen->line[y], back_buffer->line[y], row) != 0;
+    EXPECT_EQ(rows, 0) << name << ", " << when << ": rows of screen unlike the frame presented";
+  }
+
   // The X server's picture now against the one a whole present of the same frame shows.
   void expect_whole_present(const std::string &when) {
     const std::vector<unsigned> changed = settled_screen();
@@ -145,7 +157,9 @@ class ChangedPicture : public ::testing::TestWithParam<int> {
 TEST_P(ChangedPicture, EveryRunOfFramesShowsTheWholePresentsPicture) {
   for (size_t step = 0; step < 600; ++step) {
     play_frame(step);
-    if (step % 40 == 39) expect_whole_present("step " + std::to_string(step + 1));
+    if (step % 40 != 39) continue;
+    expect_screen_is_back_buffer("step " + std::to_string(step + 1));
+    expect_whole_present("step " + std::to_string(step + 1));
     if (HasFailure()) return;
   }
 }

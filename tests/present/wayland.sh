@@ -130,17 +130,22 @@ window)
   start setup --scale 3 --look integer
   wait_until 30 has_titled_window "Vell Setup" || fail "no window titled Vell Setup"
   setup_window=$(titled_window "Vell Setup")
-  read -r wx wy < <(xwininfo -id "$setup_window" |
-    awk '/Absolute upper-left X/ {x = $4} /Absolute upper-left Y/ {y = $4} END {print x, y}')
-  # The Test button's middle (frame 227,43), and the row of its focus rim (frame row 33, from
+  # The pointer onto the Test button's middle (frame 227,43), by way of the pixel beside: a
+  # motion, even where the pointer is. The window's place is read at each try: the compositor
+  # places a window once it maps it, which may come after the window is first seen.
+  point_at_test() {
+    local wx wy
+    read -r wx wy < <(xwininfo -id "$setup_window" |
+      awk '/Absolute upper-left X/ {x = $4} /Absolute upper-left Y/ {y = $4} END {print x, y}')
+    seat mousemove $((wx + 3 * 227)) $((wy + 3 * 43 + 1)) mousemove $((wx + 3 * 227 + 1)) $((wy + 3 * 43 + 1))
+  }
+  # The row of the Test button's focus rim (frame row 33, from
   # 170 to 280), which a covering page hides and the returning menu shows again.
   rim=330x3+510+99
   above_help=960x552+0+0
   wait_until 30 window_region_still "$setup_window" "$above_help" 1 || fail "the main menu did not settle"
   unfocused=$(window_region_hash "$setup_window" "$rim")
-  # Made again, by way of the pixel beside, until seen: a motion, even where the pointer is.
-  repeat_until 30 "seat mousemove $((wx + 3 * 227)) $((wy + 3 * 43 + 1)) mousemove $((wx + 3 * 227 + 1)) $((wy + 3 * 43 + 1))" \
-    window_region_not "$setup_window" "$rim" "$unfocused" || fail "the pointer on Test changed nothing"
+  repeat_until 30 point_at_test window_region_not "$setup_window" "$rim" "$unfocused" || fail "the pointer on Test changed nothing"
   wait_until 30 window_rim_shown "$setup_window" || fail "the pointer on Test gave it no focus"
   wait_until 30 window_region_still "$setup_window" "$above_help" 1 ||
     fail "the menu did not settle with the focus on Test"
