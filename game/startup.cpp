@@ -50,13 +50,6 @@ void mark_game_window(void) {
   watch_window_focus();
 }
 
-// Ctrl+Plus and Ctrl+Minus: the window's size for a moment on the picture.
-void note_window_size(int w, int h) {
-  char text[32];
-  std::snprintf(text, sizeof text, "Window %dx%d", w, h);
-  show_screen_note(text);
-}
-
 // Without any screen the status is -1.
 void set_game_mode(void) {
   if (present_start(game_present_setup()) != 0) std::exit(-1);
