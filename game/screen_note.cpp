@@ -1,26 +1,25 @@
-// The short note on the picture: one line of text with a deadline on the steady clock.
+// The short note on the picture: one line of text in the game's font at the top right.
 #include "screen_note.h"
 
-#include <chrono>
-#include <cstdio>
-
 #include "bitmap_font.h"
+#include "timed_note.h"
 
 namespace {
 
-char note[64];
-std::chrono::steady_clock::time_point note_end;
+timed_note note;
 
 }  // namespace
 
 void show_screen_note(const char *text) {
-  std::snprintf(note, sizeof note, "%s", text);
-  note_end = std::chrono::steady_clock::now() + std::chrono::milliseconds(NOTE_MILLISECONDS);
+  show_timed_note(&note, text);
+}
+
+void note_window_size(int w, int h) {
+  show_window_size_note(&note, w, h);
 }
 
 const char *screen_note_text(void) {
-  if (note[0] && std::chrono::steady_clock::now() >= note_end) note[0] = '\0';
-  return note;
+  return timed_note_text(&note);
 }
 
 void draw_screen_note(BITMAP *dest) {

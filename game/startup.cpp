@@ -10,10 +10,10 @@
 #include "close_request.h"
 #include "command_line.h"
 #include "datafile_check.h"
+#include "library_files.h"
 #include "loop_wait.h"
 #include "play_rules.h"
 #include "present/present.h"
-#include "library_files.h"
 #include "screen_note.h"
 #include "settings_check.h"
 #include "window_focus.h"
@@ -48,13 +48,6 @@ bool has_game_layout(const DATAFILE *data) {
 void mark_game_window(void) {
   show_window_identity("Vell", GAME_WINDOW_ICON);
   watch_window_focus();
-}
-
-// Ctrl+Plus and Ctrl+Minus: the window's size for a moment on the picture.
-void note_window_size(int w, int h) {
-  char text[32];
-  std::snprintf(text, sizeof text, "Window %dx%d", w, h);
-  show_screen_note(text);
 }
 
 // Without any screen the status is -1.
@@ -130,6 +123,7 @@ void init_system(void) {
     game_state = STATE_QUIT;
   }
 
+  hand_over_named_patches("vell");
   install_sound(DIGI_AUTODETECT, MIDI_AUTODETECT, nullptr);
 
   if (has_mouse) game_state = STATE_TITLE;

@@ -56,7 +56,7 @@ settle() {
 
 pid=""
 start_program() {
-  (cd "$work/game" && HOME="$work/home" exec "./$1" >"$work/$1.log" 2>&1) &
+  (cd "$work/game" && HOME="$work/home" exec "./$1" "${@:2}" >"$work/$1.log" 2>&1) &
   pid=$!
 }
 program_alive() { kill -0 "$pid" 2>/dev/null || fail "the program ended early"; }
@@ -168,6 +168,94 @@ shoot_game() {
   hold_key q
   settle 10 - "$game_over" || fail "Q did not return to the title"
   [ "$settled" = "$title" ] || fail "Q did not return to the title"
+  hold_key Escape
+  wait_for_exit
+
+  shoot_pad_title
+  shoot_new_best
+}
+
+# skip_intro: the game just started, each intro screen ended by a key as soon as it stands; the
+# title's grab in $work/shot.xwd.
+skip_intro() {
+  local screen
+  settle 20 logo_shown || fail "the logo did not show"
+  for screen in "compiler credits" "library credits" title; do
+    changes_screen "$settled" "hold_key space" || fail "a key did not bring the $screen"
+  done
+  settle 10 bright_screen || fail "the title did not show"
+}
+
+# With a pad (the emulated Linux joystick of the tests, the type the setup saves) the title names
+# its buttons too.
+shoot_pad_title() {
+  local shim=$build/tests/support/joystick/libjoystick_device_shim.so
+  [ -f "$shim" ] || fail "no $shim: the build needs its tests (BUILD_TESTING=ON)"
+  mkfifo "$work/js0"
+  cp "$work/game/allegro.cfg" "$work/allegro.cfg.kept" 2>/dev/null || : >"$work/allegro.cfg.kept"
+  printf '\n[joystick]\njoytype = LNXA\n' >>"$work/game/allegro.cfg"
+  VELL_JOYSTICK_DEVICES="$work/js0:2:8" LD_PRELOAD=$shim start_program vell
+  skip_intro
+  save "$work/shot.xwd" game_title_pad
+  hold_key Escape
+  wait_for_exit
+  cp "$work/allegro.cfg.kept" "$work/game/allegro.cfg"
+}
+
+# A player's first game: its result is a new best.
+shoot_new_best() {
+  rm -f "$work/home/.local/state/vell/best-result" "$work/home/.local/state/vell/best-games"
+  start_program vell
+  skip_intro
+  local title=$settled
+  repeat_until 10 "hold_key p" screen_differs "$title" || fail "P did not start a game"
+  hold_key Escape
+  settle 10 - "$title" || fail "Esc did not end the game"
+  save "$work/shot.xwd" game_over_new_best
+  hold_key q
+  settle 10 - || fail "Q did not return to the title"
+  hold_key Escape
+  wait_for_exit
+}
+
+# --- The game in a window on a 1024x768 screen ---------------------------------------------------
+
+# Ctrl+Minus makes the game's 800x600 window 600x450 and shows its size for a moment: taken as
+# soon as the window stands. The setup's the same.
+shoot_window() {
+  xdotool mousemove 300 200
+  black=$(screen_hash "$E2E_REGION")
+  E2E_TRANSIENT=$black
+  start_program vell --windowed
+  skip_intro
+  stepped() { xwininfo -root -tree | grep '("vell" "vell")' | grep -q ' 600x450+0+0'; }
+  repeat_until 10 "xdotool keydown ctrl keydown minus sleep 0.1 keyup minus keyup ctrl" stepped ||
+    fail "Ctrl+Minus did not step the window"
+  E2E_REGION=600x450+0+0
+  settle 10 - || fail "the stepped window did not settle"
+  convert xwd:"$work/shot.xwd" -crop 600x450+0+0 +repage -strip "$out/game_window_note.png"
+  echo "saved game_window_note"
+  E2E_REGION=""
+  hold_key Escape
+  wait_for_exit
+
+  # The setup's window, three times its picture, made 880x550: the size shows in its help line's
+  # row while the pointer is on no button. Below the banner, which scrolls on its own.
+  start_program setup --windowed
+  setup_window() { xwininfo -root -tree | grep '("vell-setup" "vell-setup")' | grep -q " $1+0+0"; }
+  wait_until 20 setup_window 960x600 || fail "the setup's window did not show"
+  xdotool mousemove 12 490
+  E2E_REGION=960x540+0+60
+  settle 20 - || fail "the setup's main menu did not settle"
+  local menu=$settled
+  repeat_until 10 "xdotool keydown ctrl keydown minus sleep 0.1 keyup minus keyup ctrl" \
+    setup_window 880x550 || fail "Ctrl+Minus did not step the setup's window"
+  xdotool mousemove 11 450
+  E2E_REGION=880x495+0+55
+  settle 10 - "$menu" || fail "the stepped setup window did not settle"
+  convert xwd:"$work/shot.xwd" -crop 880x550+0+0 +repage -strip "$out/setup_window_note.png"
+  echo "saved setup_window_note"
+  E2E_REGION=""
   hold_key Escape
   wait_for_exit
 }
@@ -289,7 +377,7 @@ shoot_setup() {
 # --- Driver: build, prepare scratch folders, run each program under its own X server -----------
 
 case "${1:-}" in
---game | --setup)
+--game | --setup | --window)
   work=$2
   out=$3
   E2E_FAILURE_SHOT=$work/failure.png
@@ -340,5 +428,6 @@ pictures=$scratch/pictures
 mkdir -p "$pictures" "$out"
 "$root/tests/support/with_xvfb.sh" 800x600x24 "$0" --game "$(prepare game)" "$pictures"
 "$root/tests/support/with_xvfb.sh" 320x200x24 "$0" --setup "$(prepare setup)" "$pictures"
+"$root/tests/support/with_xvfb.sh" 1024x768x24 "$0" --window "$(prepare window)" "$pictures"
 cp "$pictures"/*.png "$out/"
 echo "screenshots: $(find "$pictures" -name '*.png' | wc -l) pictures in ${out#"$root"/}"

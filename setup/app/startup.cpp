@@ -16,12 +16,13 @@
 #include "frame/first_frame.h"
 #include "frame/help_line.h"
 #include "frame/notice.h"
+#include "frame/window_note.h"
 #include "input/joystick_page.h"
 #include "input/locale_page.h"
 #include "input/mouse_page.h"
+#include "library_files.h"
 #include "loop_wait.h"
 #include "present/present.h"
-#include "library_files.h"
 #include "settings_check.h"
 #include "sound/driver_dialog.h"
 #include "sound/param_dialog.h"
@@ -43,6 +44,7 @@ static present_setup setup_screen(void) {
   s.minimum_w = 320;
   s.minimum_h = 200;
   s.after_mode = mark_setup_window;
+  s.window_stepped = show_window_note;
   return s;
 }
 

@@ -3,7 +3,11 @@
 
 #include <allegro.h>
 
+#include <cstdio>
+#include <cstring>
+
 #include "frame/dialog_text.h"
+#include "frame/window_note.h"
 #include "loop_wait.h"
 
 // The setup's own empty text: a pointer distinct from the library's empty_string.
@@ -66,10 +70,31 @@ int help_colour(int x, int fade) {
   return 16 + (v * fade) / 256;
 }
 
+// The note drawn last in the row, so that the row is drawn again when it comes, changes or goes.
+static char note_drawn[64];
+
+// The window's note in place of the row while it lasts: the row black, the note in its middle
+// at the line's full brightness.
+static void draw_window_note(const char *ascii) {
+  char buffer[256];
+  const char *text = uconvert(ascii, U_ASCII, buffer, U_CURRENT, sizeof buffer);
+  rectfill(screen, 0, SCREEN_H - 16, SCREEN_W - 1, SCREEN_H - 16 + text_height(font) - 1, 0);
+  textout_centre_ex(screen, font, text, SCREEN_W / 2, SCREEN_H - 16, help_colour(SCREEN_W / 2, 256),
+                    0);
+}
+
 static void draw_help_line(void) {
   static const char *one_char = to_current_encoding("%c");
+  const char *note = window_note_text();
+  std::snprintf(note_drawn, sizeof note_drawn, "%s", note);
   freeze_mouse_flag = TRUE;
   acquire_screen();
+  if (note[0]) {
+    draw_window_note(note);
+    release_screen();
+    freeze_mouse_flag = FALSE;
+    return;
+  }
   char *p = help_chars;
   for (int i = 0; i < row_length(); i++) {
     int c = ugetx(&p);
@@ -131,7 +156,10 @@ void rest_help_line(bool on) {
 
 int help_line_proc(int msg, DIALOG *, int) {
   if (msg == MSG_IDLE) {
-    if (__atomic_load_n(&help_ticks, __ATOMIC_SEQ_CST) <= 0) return D_O_K;
+    if (__atomic_load_n(&help_ticks, __ATOMIC_SEQ_CST) <= 0) {
+      if (std::strcmp(window_note_text(), note_drawn) != 0) draw_help_line();
+      return D_O_K;
+    }
     while (__atomic_load_n(&help_ticks, __ATOMIC_SEQ_CST) > 0) {
       advance_one_tick();
       __atomic_sub_fetch(&help_ticks, 1, __ATOMIC_SEQ_CST);

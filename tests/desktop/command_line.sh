@@ -66,6 +66,13 @@ check_misuse() {
 check_help vell vell --windowed -w --full-screen --scale --window-size --look
 grep -q 'log.txt' "$work/out" || fail "vell --help does not name log.txt"
 grep -q 'vellres/' "$work/out" || fail "vell --help does not name vellres/"
+# Every key and pad button of the game, read across the help's line breaks.
+help_text=$(tr -s ' \n' '  ' <"$work/out")
+for control in "P plays" "Pause" "Esc ends a game" "Q goes from" "T shows the ten best games" \
+  "M mutes" "9 and 0 turn the volume" "button 1 plays" "button 2 pauses" "button 7 ends a game" \
+  "any button ends an intro screen" "Alt+Enter or F11" "Ctrl+Plus and Ctrl+Minus"; do
+  grep -qF -- "$control" <<<"$help_text" || fail "vell --help does not name: $control"
+done
 check_help setup vell-setup --windowed -w --full-screen --scale --window-size --look
 grep -q 'keyboard.dat' "$work/out" || fail "setup --help does not name keyboard.dat"
 check_version vell vell

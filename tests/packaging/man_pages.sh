@@ -30,8 +30,9 @@ done
 
 # The game's page lists every control, and the file of the best result.
 text=$(man -l "$prefix/share/man/man6/vell.6" 2>/dev/null)
-for control in "P" "Pause" "Esc" "Q" "Left, Right, A, D" "Mouse" "Joystick or gamepad"; do
-  check "vell(6) lists the control $control" grep -qE "^ {7}$control( {2,}|$)" <<<"$text"
+for control in "P" "Pause" "Esc" "Q" "Left, Right, A, D" "Mouse" "T" "M" "9, 0" "Joystick or gamepad" \
+  "Alt+Enter, F11" "Ctrl+Plus, Ctrl+Minus"; do
+  check "vell(6) lists the control $control" grep -qE "^ {7}${control//+/\\+}( {2,}|$)" <<<"$text"
 done
 check "vell(6) names the best result's file" grep -q "state}/vell/best-result" <<<"$text"
 
