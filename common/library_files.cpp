@@ -5,9 +5,9 @@
 #include <allegro.h>
 #include <dirent.h>
 #include <errno.h>
-#include <signal.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
@@ -15,7 +15,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -31,6 +33,8 @@ namespace {
 constexpr int COPIES_PRIORITY = 99;
 // The patch set's names, in the order the library tries them in each folder.
 const char *const PATCH_NAMES[] = {"patches.dat", "default.cfg", "midi/default.cfg"};
+const char HANG_TEXT[] =
+    "not a regular file; the Allegro library would wait for ever reading it; remove or rename it.";
 
 int settings_fd = -1;       // the memory file the library reads its settings from
 std::string copies_folder;  // the private folder of copies, empty until one is made
@@ -72,15 +76,21 @@ bool is_folder(const std::string &path) {
   return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+// Whether a file that could not be opened as a regular file is one the library would wait on for
+// ever: a FIFO, device or socket. A folder it reads as nothing.
+bool would_hang(const std::string &path, int error) {
+  return error == INPUT_NOT_REGULAR && !is_folder(path);
+}
+
 // Empties and removes a folder of copies: its files and links, and those of its subfolder "midi".
 void remove_folder_of_copies(const std::string &folder) {
   for (const std::string &level : {folder + "/midi", folder}) {
     if (DIR *dir = opendir(level.c_str())) {
+      // By full path, so that a trace of the run names the folder of every file removed.
       while (const struct dirent *entry = readdir(dir)) {
+        const std::string path = level + "/" + entry->d_name;
         struct stat info;
-        if (fstatat(dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-            !S_ISDIR(info.st_mode))
-          unlinkat(dirfd(dir), entry->d_name, 0);
+        if (lstat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) unlink(path.c_str());
       }
       closedir(dir);
     }
@@ -100,8 +110,7 @@ void remove_stale_copies(const std::string &base) {
   while (const struct dirent *entry = readdir(dir)) {
     long pid = 0;
     char random[8];
-    if (std::sscanf(entry->d_name, "vell-library.%ld.%6s", &pid, random) != 2 || pid <= 0)
-      continue;
+    if (std::sscanf(entry->d_name, "vell-library.%ld.%6s", &pid, random) != 2 || pid <= 0) continue;
     const std::string folder = base + "/" + entry->d_name;
     struct stat info;
     if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid())
@@ -116,8 +125,7 @@ void remove_stale_copies(const std::string &base) {
 bool make_copies_folder(void) {
   if (!copies_folder.empty()) return true;
   const char *runtime = getenv("XDG_RUNTIME_DIR");
-  const std::string base =
-      (runtime && runtime[0] == '/' && is_folder(runtime)) ? runtime : "/tmp";
+  const std::string base = (runtime && runtime[0] == '/' && is_folder(runtime)) ? runtime : "/tmp";
   remove_stale_copies(base);
   std::string pattern = base + "/vell-library." + std::to_string(getpid()) + ".XXXXXX";
   if (!mkdtemp(&pattern[0])) return false;
@@ -153,43 +161,70 @@ bool write_copy(const std::string &name, const std::string &bytes) {
 int read_where_library_looks(const char *program, const std::string &path, std::string *bytes,
                              int *bad) {
   const int error = read_input_file(path.c_str(), DATAFILE_SIZE_CAP, 0, bytes);
-  if (error == INPUT_NOT_REGULAR && !is_folder(path)) {
-    report(program, path,
-           "not a regular file; the Allegro library would wait for ever reading it; remove or "
-           "rename it.");
+  if (would_hang(path, error)) {
+    report(program, path, HANG_TEXT);
     *bad = 1;
   }
   return error;
 }
 
-// A patch map names its patches relative to its own folder: beside the copy, each first part of
-// such a name links to the original folder's, where the library then finds the patches as
-// before.
-void link_patch_folders(const std::string &folder, const std::string &name,
-                        const std::string &text) {
-  const std::string copy_folder = copies_folder + (name.find('/') != std::string::npos ? "/midi" : "");
-  for (size_t at = 0; at < text.size();) {
-    size_t end = text.find('\n', at);
-    if (end == std::string::npos) end = text.size();
-    char number[16], patch[PATH_MAX];
-    const std::string line = text.substr(at, end - at);
-    at = end + 1;
-    if (std::sscanf(line.c_str(), "%15s %4095s", number, patch) != 2 ||
-        number[0] < '0' || number[0] > '9' || patch[0] == '/')
+int patch_links = 0;  // links to checked patches made so far, each named for its number
+
+// A patch map (lines "NUMBER NAME options") with every patch it names opened here and checked, and
+// named instead by a link in the copies folder to the very file open ("/proc/self/fd/N"): the
+// library opens the patches by name only when music first needs them, and then reads what was
+// checked. A name is taken as the library takes it: relative to the map's folder, with ".pat"
+// added when it has no extension. A patch that is missing or a folder is left out, as the library
+// leaves it out; one on which the library would wait for ever fails the map (false, its path in
+// *failed and the error in *error). The patches stay open in *fds for the run.
+bool checked_patch_map(const std::string &folder, std::string *text, std::vector<int> *fds,
+                       std::string *failed, int *error) {
+  if (!make_copies_folder()) return true;  // the library then reads the map as it always did
+  std::map<std::string, std::string> links;
+  std::string map;
+  for (size_t at = 0; at < text->size();) {
+    size_t end = text->find('\n', at);
+    end = end == std::string::npos ? text->size() : end + 1;
+    std::string line = text->substr(at, end - at);
+    at = end;
+    const size_t number = line.find_first_not_of(" \t");
+    const size_t gap = number == std::string::npos ? number : line.find_first_of(" \t", number);
+    const size_t name = gap == std::string::npos ? gap : line.find_first_not_of(" \t\r\n", gap);
+    if (name == std::string::npos || line[number] < '0' || line[number] > '9') {
+      map += line;
       continue;
-    const std::string first = std::string(patch).substr(0, std::string(patch).find('/'));
-    if (first.empty() || first == "." || first == "..") continue;
-    const std::string source = folder + "/" + (name.find('/') != std::string::npos ? "midi/" : "");
-    for (const std::string &entry : {first, first + ".pat"}) {
-      char real[PATH_MAX];
-      // Lines of one folder name it again and again: a link already there is the one wanted.
-      const std::string link = copy_folder + "/" + entry;
-      if (realpath((source + entry).c_str(), real) && symlink(real, link.c_str()) != 0 &&
-          errno != EEXIST)
-        std::fprintf(stderr, "%s: not linked to %s: %s\n", link.c_str(), real, strerror(errno));
     }
+    const size_t name_end = std::min(line.find_first_of(" \t\r\n", name), line.size());
+    std::string path = line.substr(name, name_end - name);
+    if (path[0] != '/') path = folder + "/" + path;
+    if (path.find('.', path.rfind('/') + 1) == std::string::npos) path += ".pat";
+    auto known = links.find(path);
+    if (known == links.end()) {
+      const int fd = open_input_file(path.c_str(), DATAFILE_SIZE_CAP, 0);
+      if (fd < 0 && would_hang(path, -fd)) {
+        *failed = path;
+        *error = -fd;
+        return false;
+      }
+      std::string link;
+      if (fd >= 0) {
+        link = copies_folder + "/patch-" + std::to_string(patch_links++) + ".pat";
+        if (symlink(name_of_descriptor(fd).text, link.c_str()) == 0) {
+          fds->push_back(fd);
+        } else {
+          close(fd);
+          link.clear();
+        }
+      }
+      known = links.emplace(path, link).first;
+    }
+    if (!known->second.empty()) map += line.substr(0, name) + known->second + line.substr(name_end);
   }
+  *text = map;
+  return true;
 }
+
+std::vector<int> found_patch_fds;  // the patches of the maps the library's search finds
 
 // Looks at name in every folder the library searches: the first regular file is copied, a FIFO,
 // device or socket anywhere is reported (1), folders and missing names are passed over as the
@@ -202,10 +237,16 @@ int copy_first(const char *program, const std::vector<std::string> &folders,
     const std::string path = folder + "/" + name;
     std::string bytes;
     if (read_where_library_looks(program, path, &bytes, &bad) == 0 && !copied) {
+      const size_t slash = path.rfind('/');
+      std::string failed;
+      int error = 0;
+      if (name.compare(name.size() - 4, 4, ".cfg") == 0 &&
+          !checked_patch_map(path.substr(0, slash), &bytes, &found_patch_fds, &failed, &error)) {
+        report(program, failed, HANG_TEXT);
+        bad = 1;
+        continue;
+      }
       copied = write_copy(name, bytes);
-      if (copied && name.size() > 4 && name.compare(name.size() - 4, 4, ".cfg") == 0 &&
-          name.find("text.cfg") == std::string::npos)
-        link_patch_folders(folder, name, bytes);
     }
   }
   return bad;
@@ -249,7 +290,8 @@ std::string settings_path(void) {
   std::vector<std::string> places;
   const std::string exe = executable_folder();
   if (!exe.empty()) places.push_back(exe + "/allegro.cfg");
-  if (const char *folder = getenv("ALLEGRO")) places.push_back(std::string(folder) + "/allegro.cfg");
+  if (const char *folder = getenv("ALLEGRO"))
+    places.push_back(std::string(folder) + "/allegro.cfg");
   if (const char *home = getenv("HOME")) {
     places.push_back(std::string(home) + "/allegro.cfg");
     places.push_back(std::string(home) + "/.allegrorc");
@@ -317,7 +359,8 @@ int find_text_source(const char *program, const std::vector<std::string> &folder
   for (const std::string &folder : folders) {
     for (const bool datafile : {false, true}) {
       if (!datafile && (!language || !language[0])) continue;
-      const std::string path = folder + "/" + (datafile ? "language.dat" : text_file_name(language));
+      const std::string path =
+          folder + "/" + (datafile ? "language.dat" : text_file_name(language));
       std::string bytes;
       if (read_where_library_looks(program, path, &bytes, &bad) == 0 && !source->found) {
         source->found = true;
@@ -334,8 +377,8 @@ int find_text_source(const char *program, const std::vector<std::string> &folder
 std::string datafile_texts(const char *language) {
   const datafile_rules rules = {nullptr, 0, 0, 0, false, DATAFILE_SIZE_CAP};
   char problem[128];
-  DATAFILE *data =
-      load_checked_datafile((copies_folder + "/language.dat").c_str(), rules, problem, sizeof problem);
+  DATAFILE *data = load_checked_datafile((copies_folder + "/language.dat").c_str(), rules, problem,
+                                         sizeof problem);
   if (!data) return "";
   std::string object = std::string(language) + "TEXT_CFG";
   for (char &c : object) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
@@ -397,4 +440,52 @@ void load_library_texts(void) {
   write_copy(text_file_name(pending_language.c_str()), datafile_texts(pending_language.c_str()));
   pending_language.clear();
   reload_config_texts(nullptr);
+}
+
+namespace {
+
+std::string named_patches;   // [sound] patches as the settings give it
+std::string handed_patches;  // what the working configuration names instead while handed over
+std::vector<int> named_patch_fds;
+
+// Where the settings' patch set is said to be when it fails its check: a name that can never
+// exist (no folder lies below a device), so that the library finds no patch set.
+const char NO_PATCH_SET[] = "/dev/null/no-patch-set";
+
+}  // namespace
+
+void hand_over_named_patches(const char *program) {
+  const std::string value = get_config_string("sound", "patches", "");
+  if (value.find_first_not_of(" \t") == std::string::npos || value == handed_patches) return;
+  for (const int fd : named_patch_fds) close(fd);
+  named_patch_fds.clear();
+  std::string bytes, failed = value;
+  int error = read_input_file(value.c_str(), DATAFILE_SIZE_CAP, 0, &bytes);
+  // The library tells a datafile from a patch map by its extension; the copy keeps it.
+  const size_t slash = value.rfind('/');
+  const size_t dot = value.rfind('.');
+  const std::string extension =
+      dot == std::string::npos || (slash != std::string::npos && dot < slash) ? ""
+                                                                              : value.substr(dot);
+  const std::string folder = slash == std::string::npos ? "." : value.substr(0, slash);
+  if (!error && strcasecmp(extension.c_str(), ".dat") != 0)
+    checked_patch_map(folder, &bytes, &named_patch_fds, &failed, &error);
+  const std::string copy = "named-patches" + extension;
+  if (!error && !write_copy(copy, bytes)) error = EIO;
+  // Told once for the run: the setup checks the value again at each test of sound.
+  static std::string told;
+  const std::string problem = std::string(input_error_text(error, DATAFILE_SIZE_CAP)) +
+                              "; the MIDI patch set named in allegro.cfg is not used.";
+  if (error && told != failed + problem) report(program, failed, problem);
+  told = error ? failed + problem : "";
+  named_patches = value;
+  handed_patches = error ? NO_PATCH_SET : copies_folder + "/" + copy;
+  set_config_string("sound", "patches", handed_patches.c_str());
+}
+
+void restore_named_patches(void) {
+  if (handed_patches.empty()) return;
+  if (handed_patches == get_config_string("sound", "patches", ""))
+    set_config_string("sound", "patches", named_patches.c_str());
+  handed_patches.clear();
 }

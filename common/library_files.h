@@ -11,10 +11,11 @@
 // the settings' language (LANGtext.cfg, language.dat) and the patch set (patches.dat, default.cfg,
 // midi/default.cfg), each read once without blocking, and copies them into a private folder that
 // the library searches first, so that it never looks further: the texts always as LANGtext.cfg
-// (see load_library_texts), the first regular file of each patch name as it is. The folder is
-// removed at exit. A FIFO,
-// device or socket in any of those places, a settings file past the cap or one on which the
-// library's reader would hang, is named on stderr as "program: path: ..."; 1 then, else 0.
+// (see load_library_texts), the first regular file of each patch name as it is, a patch map with
+// each patch it names checked and named by a link to the very file open. The folder is removed at
+// exit. A FIFO, device or socket in any of those places or as a patch of a map, a settings file
+// past the cap or one on which the library's reader would hang, is named on stderr as
+// "program: path: ..."; 1 then, else 0.
 int hand_over_library_files(const char *program);
 
 // Once the library runs: when the texts of the settings' language are an object of language.dat,
@@ -31,3 +32,15 @@ int hand_over_language_files(const char *program, const char *language);
 // on). A program that reads one of those files itself, to show what is on disk now, looks past
 // them.
 void show_library_copies(bool shown);
+
+// Before the library installs sound: when the working configuration names a patch set ([sound]
+// patches), reads and checks it (a regular file within the cap, and so each patch of a patch
+// map), copies it into the private folder and points the configuration's value at the copy,
+// which the library reads whenever music needs patches. A patch set that fails is named in one
+// line on stderr, and the value then names nothing: the library finds no patch set. The file
+// holding the settings is never touched.
+void hand_over_named_patches(const char *program);
+
+// Once sound is removed: gives the working configuration back the value it named, unless it was
+// changed meanwhile.
+void restore_named_patches(void);

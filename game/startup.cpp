@@ -139,6 +139,7 @@ void init_system(void) {
     game_state = STATE_QUIT;
   }
 
+  hand_over_named_patches("vell");
   install_sound(DIGI_AUTODETECT, MIDI_AUTODETECT, nullptr);
 
   if (has_mouse) game_state = STATE_TITLE;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "input_file.h"
+#include "library_files.h"
 #include "settings/settings_table.h"
 #include "settings_check.h"
 #include "sound/driver_dialog.h"
@@ -32,5 +33,8 @@ void load_settings(void) {
   // a configuration in memory that has only the sound section.
   set_config_data(empty_string, 0);
   write_sound_params(0);
+  // The drivers present are told by the patch set checked, as the library will be given it.
+  hand_over_named_patches("setup");
   mark_present_drivers();
+  restore_named_patches();
 }

@@ -84,6 +84,6 @@ int autodetect_command(void) {
     else
       store_param_text(row, row->default_value);
   }
-  remove_sound();
+  remove_installed_sound();
   return HANDLER_REDRAW;
 }

@@ -62,7 +62,7 @@ static int sound_test_handler(int object_index) {
       play_sample(sample, 255, 255, 1000, FALSE);
       return HANDLER_REDRAW;
     default:
-      remove_sound();
+      remove_installed_sound();
       return HANDLER_CLOSE;
   }
 }

@@ -134,4 +134,98 @@ TEST(LibraryFiles, TheSettingsTheLibraryWouldReadAreReadOnceAndGivenAsTheyWere) 
   EXPECT_EQ(get_config_int("sound", "midi_card", -1), 0);
 }
 
+TEST(LibraryFiles, ThePatchSetTheSettingsNameIsGivenAsTheFileChecked) {
+  ASSERT_EQ(start_library_without_display(8), 0);
+  const scratch_folder scratch("vell-library-named");
+  ASSERT_FALSE(scratch.path().empty());
+  const fs::path home = scratch.path();
+  std::ofstream(home / "piano.pat") << "piano";
+  std::ofstream(home / "drum.pat") << "drum";
+  const std::string map =
+      "drumset 0\n 35\tdrum amp=100\n0 " + (home / "piano.pat").string() + "\n1 missing.pat\n";
+  enum { MAP, DATAFILE, FIFO, DEVICE, FOLDER, DANGLING, LOOPING, FIFO_PATCH };
+  struct row {
+    const char *name;
+    int kind;
+    const char *said;  // what the one line says of the file named, empty when none
+  };
+  // A failure the same as the one before is not told again (the setup checks at each test of
+  // sound): rows that fail alike are kept apart, so that each row's line is seen.
+  const row rows[] = {
+      {"set.cfg",  MAP,        ""                                 },
+      {"set.cfg",  FIFO,       "not a regular file"               },
+      {"set.DAT",  DATAFILE,   ""                                 },
+      {"set.cfg",  DEVICE,     "not a regular file"               },
+      {"set.cfg",  DANGLING,   "No such file or directory"        },
+      {"set.cfg",  FOLDER,     "not a regular file"               },
+      {"set.cfg",  LOOPING,    "Too many levels of symbolic links"},
+      {"drum.pat", FIFO_PATCH, "not a regular file"               },
+  };
+  for (const row &r : rows) {
+    const fs::path path = home / r.name;
+    SCOPED_TRACE(path.string() + " kind " + std::to_string(r.kind));
+    fs::remove_all(home / "set.cfg");
+    fs::remove_all(home / "set.DAT");
+    if (r.kind == MAP || r.kind == FIFO_PATCH) std::ofstream(home / "set.cfg") << map;
+    if (r.kind == DATAFILE) std::ofstream(path) << "datafile bytes";
+    if (r.kind == FIFO) {
+      ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+    }
+    if (r.kind == DEVICE) fs::create_symlink("/dev/zero", path);
+    if (r.kind == FOLDER) fs::create_directory(path);
+    if (r.kind == DANGLING) fs::create_symlink(home / "nothing", path);
+    if (r.kind == LOOPING) fs::create_symlink(path, path);
+    if (r.kind == FIFO_PATCH) {
+      fs::remove(path);
+      ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+    }
+    const std::string named = (r.kind == DATAFILE ? home / "set.DAT" : home / "set.cfg").string();
+    set_config_string("sound", "patches", named.c_str());
+    testing::internal::CaptureStderr();
+    hand_over_named_patches("setup");
+    const std::string said = testing::internal::GetCapturedStderr();
+    const std::string given = get_config_string("sound", "patches", "");
+    if (r.said[0]) {
+      EXPECT_EQ(said, "setup: " + path.string() + ": " + r.said +
+                          "; the MIDI patch set named in allegro.cfg is not used.\n");
+      EXPECT_FALSE(fs::exists(given)) << given;  // the library finds no patch set
+    } else {
+      EXPECT_EQ(said, "");
+      EXPECT_EQ(given.find(home.string()), std::string::npos) << given;
+      EXPECT_EQ(fs::path(given).extension(), fs::path(named).extension());
+    }
+    if (r.kind == DATAFILE) {
+      EXPECT_EQ(bytes_of(given), "datafile bytes");
+    }
+    if (r.kind == MAP) {
+      // Each patch is named by a link to the file checked, however its name was written; a
+      // patch missing is left out. A file swapped in afterwards is never read.
+      fs::remove(home / "piano.pat");
+      ASSERT_EQ(mkfifo((home / "piano.pat").c_str(), 0644), 0) << "piano.pat";
+      std::istringstream lines(bytes_of(given));
+      std::string line, number, patch, options;
+      std::getline(lines, line);
+      EXPECT_EQ(line, "drumset 0");
+      for (const char *expected : {"drum", "piano"}) {
+        ASSERT_TRUE(std::getline(lines, line));
+        std::istringstream(line) >> number >> patch >> options;
+        EXPECT_EQ(patch.find(home.string()), std::string::npos) << line;
+        EXPECT_EQ(bytes_of(patch), expected) << line;
+        EXPECT_EQ(options, expected == std::string("drum") ? "amp=100" : "") << line;
+        options.clear();
+      }
+      EXPECT_FALSE(std::getline(lines, line)) << line;
+      fs::remove(home / "piano.pat");
+      std::ofstream(home / "piano.pat") << "piano";
+    }
+    if (r.kind == FIFO_PATCH) {
+      fs::remove(path);
+      std::ofstream(path) << "drum";
+    }
+    // Sound removed, the working configuration names again what the settings named.
+    restore_named_patches();
+    EXPECT_EQ(get_config_string("sound", "patches", ""), named);
+  }
+}
+
 }  // namespace

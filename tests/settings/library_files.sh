@@ -8,18 +8,26 @@
 # it, and the program runs; after a swap it either names the FIFO (status 1) or runs on the copy it
 # checked (status 0). The game plays a short demo under --timedemo and ends; the setup is ended
 # with Esc once its window is up. Every run is bounded.
-# Usage: library_files.sh path/to/dist path/to/swap_on_read path/to/demo [ROW-PATTERN]
+# The patch set that allegro.cfg names ([sound] patches = named.cfg, a patch map) and a patch that
+# such a map names (patch.pat, for every instrument) are opened by the library only when music
+# first plays: those rows run with sound recorded into a file, and the setup plays its MIDI test.
+# Each of those, as a FIFO, a device, a folder, a dangling or looping link, is named in one line on
+# stderr and the program runs on without a patch set (status 0); in a race a loop puts the good file
+# and a FIFO there in turn while the program starts, RACE_STARTS times, and no start may hang.
 set -u
 dist=$1
 swap_tool=$2
 demo=$3
 only=${4:-*}
+# The setup's frame, scaled to the 800x600 screen.
+E2E_PICTURE=800x500+0+50
 # shellcheck source-path=SCRIPTDIR source=../support/e2e.sh
 source "$(dirname "$0")/../support/e2e.sh"
 scratch_folder library-files
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 BOUND=60
+RACE_STARTS=${RACE_STARTS:-5}
 strace -o /dev/null true 2>/dev/null || { echo "FAIL: strace cannot trace here"; exit 1; }
 
 # run PROGRAM FOLDER [SLOW-PATH]: runs PROGRAM of FOLDER there, HOME an empty folder of its own
@@ -40,6 +48,13 @@ run() {
   (cd "$folder" && HOME=$work/home exec "${tracer[@]}" ./setup >"$folder/setup.out" 2>&1 </dev/null) &
   pid=$!
   if wait_until "$BOUND" window_or_end "$pid"; then
+    # The MIDI test of the Test page, where the setup's library first reads the patch set.
+    if [ -n "${sound_test:-}" ] && ! process_ended "$pid"; then
+      # shellcheck disable=SC2046 # the point is two words
+      click_step $(frame_point 228 43) "Test"
+      # shellcheck disable=SC2046
+      click_step $(frame_point 160 62) "MIDI" same
+    fi
     until_exit "$pid" "$BOUND" "hold_key Escape"
   else
     status=running
@@ -61,7 +76,19 @@ make_kind() {
     device) ln -s /dev/zero "$2" ;;
     folder) mkdir -p "$2" ;;
     swap) regular_file "$(basename "$2")" "$2" && mkfifo "$2.fifo" ;;
+    dangling) ln -s "$2.missing" "$2" ;;
+    looping) ln -s "$(basename "$2")" "$2" ;;
+    race) regular_file "$(basename "$2")" "$2" ;;
   esac
+}
+
+# race_loop PATH: puts a regular file and a FIFO at PATH in turn, each by a rename, until killed.
+race_loop() {
+  regular_file "$(basename "$1")" "$1.good"
+  while :; do
+    cp "$1.good" "$1.new" && mv -f "$1.new" "$1"
+    rm -f "$1.fifo" && mkfifo "$1.fifo" && mv -f "$1.fifo" "$1"
+  done
 }
 
 # regular_file NAME PATH: a regular file of that name, as the programs accept it, at PATH.
@@ -70,8 +97,23 @@ regular_file() {
     allegro.cfg) printf '[system]\nlanguage = de\n' >"$2" ;;
     default.cfg) cp "$dist/default.cfg" "$2" ;;
     detext.cfg) printf 'language_name = Deutsch\n' >"$2" ;;
+    named.cfg) cp "$dist/default.cfg" "$2" ;;
+    patch.pat) cp /usr/share/midi/freepats/Tone_000/000_Acoustic_Grand_Piano.pat "$2" ;;
     *) cp "$dist/language.dat" "$2" ;;  # language.dat, and a datafile as patches.dat
   esac
+}
+
+# tell_row: "ok" for a row that added no failure.
+tell_row() {
+  [ "$failures" = "${seen:-0}" ] && echo "ok: $row (status $status)"
+  seen=$failures
+}
+
+# fresh_row: the folder of a row, a copy of the programs, and an empty HOME.
+fresh_row() {
+  folder=$work/row
+  rm -rf "$folder" "${work:?}/home" && mkdir -p "$folder" "$work/home" && cp -r "$dist"/. "$folder"/
+  mkdir -p "$folder/midi"
 }
 
 for program in vell setup; do
@@ -80,9 +122,7 @@ for program in vell setup; do
       row="$program, $name as a $kind"
       # shellcheck disable=SC2254 # the pattern is meant to match
       case $row in $only) ;; *) continue ;; esac
-      folder=$work/row
-      rm -rf "$folder" "$work/home" && mkdir -p "$folder" "$work/home" && cp -r "$dist"/. "$folder"/
-      mkdir -p "$folder/midi"
+      fresh_row
       # The language's texts are looked for only when the settings name a language.
       [ "$name" = allegro.cfg ] || printf '[system]\nlanguage = de\n' >"$folder/allegro.cfg"
       path=$folder/$name
@@ -109,8 +149,51 @@ for program in vell setup; do
         folder:0 | swap:0) ;;
         *) fail "$row: status $status: $output" ;;
       esac
-      [ "$failures" = "${seen:-0}" ] && echo "ok: $row (status $status)"
-      seen=$failures
+      tell_row
+    done
+  done
+done
+
+# The patch set that allegro.cfg names, and a patch of such a map.
+for program in vell setup; do
+  for name in named.cfg patch.pat; do
+    # A patch missing or a folder the library leaves out, as it always did.
+    kinds="fifo device folder dangling looping race"
+    [ "$name" = patch.pat ] && kinds="fifo device race"
+    for kind in $kinds; do
+      row="$program, $name as a $kind"
+      # shellcheck disable=SC2254 # the pattern is meant to match
+      case $row in $only) ;; *) continue ;; esac
+      fresh_row
+      alsa_file_sink "$work/home" "$work/out.raw"
+      printf '[system]\nlanguage = de\n[sound]\npatches = %s\n' "$folder/named.cfg" >"$folder/allegro.cfg"
+      [ "$name" = named.cfg ] || for i in $(seq 0 127); do echo "$i patch.pat"; done >"$folder/named.cfg"
+      path=$folder/$name
+      make_kind "$kind" "$path"
+      said="$path: "
+      starts=1
+      racer=""
+      if [ "$kind" = race ]; then
+        race_loop "$path" &
+        racer=$!
+        starts=$RACE_STARTS
+      fi
+      sound_test=1
+      for ((start = 1; start <= starts; start++)); do
+        run "$program" "$folder"
+        [ "$status" = 0 ] || break
+        # One line names the path and what became of it; in a race the good file may be read.
+        lines=$(grep -cF "$said" <<<"$output")
+        [ "$lines" = 1 ] || { [ "$kind" = race ] && [ "$lines" = 0 ]; } || break
+      done
+      sound_test=""
+      [ -n "$racer" ] && kill "$racer" && wait "$racer" 2>/dev/null
+      case $status in
+        running) fail "$row: still running after $BOUND s (start $start): $output" ;;
+        0) [ "$start" -gt "$starts" ] || fail "$row: $lines lines naming $path: $output" ;;
+        *) fail "$row: status $status (start $start): $output" ;;
+      esac
+      tell_row
     done
   done
 done
