@@ -113,6 +113,28 @@ TEST(LibraryFiles, EachNameOfEveryKindIsCopiedPassedOverOrReported) {
   EXPECT_EQ(hand_over_library_files("setup"), 1);
   const std::string said = testing::internal::GetCapturedStderr();
   EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
+  fs::remove(home / "language.dat");
+  // A patch map found where the library looks gives each patch it names as the file checked: a
+  // patch on which the library would wait is told as the map's own name would be.
+  std::ofstream(home / "piano.pat") << "piano";
+  std::ofstream(home / "default.cfg") << "0 piano\n1 drum.pat\n";
+  ASSERT_EQ(mkfifo((home / "drum.pat").c_str(), 0644), 0);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(hand_over_library_files("vell"), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "vell: " + (home / "drum.pat").string() +
+                ": not a regular file; the Allegro library would wait for ever reading it; remove "
+                "or rename it.\n");
+  fs::remove(home / "drum.pat");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(hand_over_library_files("vell"), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  std::istringstream map(bytes_of(found("default.cfg")));
+  std::string number, patch;
+  map >> number >> patch;
+  EXPECT_EQ(number, "0");
+  EXPECT_EQ(bytes_of(patch), "piano") << patch;  // "piano" is read as piano.pat
+  EXPECT_FALSE(map >> number) << "a patch missing is left out";
 }
 
 TEST(LibraryFiles, TheSettingsTheLibraryWouldReadAreReadOnceAndGivenAsTheyWere) {
