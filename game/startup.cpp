@@ -1,6 +1,10 @@
 // Start-up of the library and the display, the game's datafile, its log file and shutdown.
 #include "startup.h"
 
+#include <X11/XKBlib.h>
+#include <allegro.h>
+#include <xalleg.h>
+
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -48,6 +52,17 @@ bool has_game_layout(const DATAFILE *data) {
 void mark_game_window(void) {
   show_window_identity("Vell", GAME_WINDOW_ICON);
   watch_window_focus();
+}
+
+// The X server repeats a held key as a release and a press; the library drops such a pair only
+// when both have reached it already, so on a loaded machine a held key was seen released and
+// pressed again (and ended the intro screen after the one it ended). Asked to, the server repeats
+// it with presses alone, which the library and the game take as the key still held.
+void repeat_held_keys_as_presses(void) {
+  if (!_xwin.display) return;
+  XLOCK();
+  XkbSetDetectableAutoRepeat(_xwin.display, True, nullptr);
+  XUNLOCK();
 }
 
 // Without any screen the status is -1.
@@ -109,6 +124,7 @@ void init_system(void) {
   clear_to_color(back_buffer, makecol(0, 0, 0));
 
   install_keyboard();
+  repeat_held_keys_as_presses();
   install_mouse();
   install_timer();
   install_int_ex(tick_handler, BPS_TO_TIMER(TICKS_PER_SECOND));

@@ -82,13 +82,20 @@ make_kind() {
   esac
 }
 
-# race_loop PATH: puts a regular file and a FIFO at PATH in turn, each by a rename, until killed.
+# race_loop PATH: puts a regular file and a FIFO at PATH in turn, each by a rename, until
+# stop_race. A kill would stop the loop but not the cp or mv it runs, which could then still
+# write into the next row's fresh folder; the loop is asked to end and waited for instead.
 race_loop() {
   regular_file "$(basename "$1")" "$1.good"
-  while :; do
+  while [ ! -e "$work/race.stop" ]; do
     cp "$1.good" "$1.new" && mv -f "$1.new" "$1"
     rm -f "$1.fifo" && mkfifo "$1.fifo" && mv -f "$1.fifo" "$1"
   done
+}
+stop_race() {
+  touch "$work/race.stop"
+  wait "$1" 2>/dev/null
+  rm -f "$work/race.stop"
 }
 
 # regular_file NAME PATH: a regular file of that name, as the programs accept it, at PATH.
@@ -187,7 +194,7 @@ for program in vell setup; do
         [ "$lines" = 1 ] || { [ "$kind" = race ] && [ "$lines" = 0 ]; } || break
       done
       sound_test=""
-      [ -n "$racer" ] && kill "$racer" && wait "$racer" 2>/dev/null
+      [ -n "$racer" ] && stop_race "$racer"
       case $status in
         running) fail "$row: still running after $BOUND s (start $start): $output" ;;
         0) [ "$start" -gt "$starts" ] || fail "$row: $lines lines naming $path: $output" ;;
