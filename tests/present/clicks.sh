@@ -18,6 +18,8 @@ on_fail() {
     echo "the setup had ended with status $?" >&2
   fi
   cat "$work"/run*/stdout >&2 2>/dev/null
+  # Where the X server has the pointer and which window holds the focus, beside the picture.
+  echo "the pointer: $(xdotool getmouselocation 2>&1); the focus: $(xdotool getwindowfocus 2>&1)" >&2
 }
 
 # name frame-x frame-y: the centre of each button that opens a page.
