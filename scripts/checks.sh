@@ -24,13 +24,18 @@ SHELL_TESTS='^(.*determinism|desktop_exit_.*|desktop_help_files_.*|present_switc
 # null answer for an absurd size, as plain malloc gives it; the sanitizer would abort instead.
 # fast_unwind_on_malloc=0: a block of a library module unloaded at exit is known by the library
 # frame below it, which only the slow unwinder reaches (see lsan.supp).
+# use_tls=0: the leak check at exit reads the threads' thread-local blocks, and a block of an object
+# the sound system loaded and unloaded again is still listed there: the check then read freed memory
+# and crashed ("Tracer caught signal 11", status 1) in about 1 run in 20 of the game's start and
+# exit, and in the setup's, with or without the library's modules kept loaded. The loader's own
+# block that only thread-local storage points to is then suppressed (lsan.supp).
 stage_sanitizers() {
   local tree=$root/build-asan
   cmake -S "$root" -B "$tree" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELL_SANITIZE=ON >/dev/null &&
     cmake --build "$tree" -j"$jobs" >"$tree/build.log" 2>&1 || { tail -40 "$tree/build.log"; return 1; }
   (cd "$tree" &&
     ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:allocator_may_return_null=1:fast_unwind_on_malloc=0 \
-    LSAN_OPTIONS=suppressions=$conf/lsan.supp:print_suppressions=0 \
+    LSAN_OPTIONS=suppressions=$conf/lsan.supp:print_suppressions=0:use_tls=0 \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=$conf/ubsan.supp \
     ctest --output-on-failure -j"$("$root/scripts/test_jobs.sh")" --timeout 300 -E "$SHELL_TESTS")
 }
